@@ -1,0 +1,62 @@
+// Perfect-hash construction: one displacement search per candidate hash key,
+// candidates drawn from a fixed-seed PCG stream so output is reproducible.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "zuk/hash.hpp"
+#include "zuk/panic.hpp"
+
+namespace zuk {
+
+struct HashState {
+  uint64_t key = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> disps;  // by bucket number
+  std::vector<size_t> slots;                         // entry index per slot
+  friend bool operator==(const HashState&, const HashState&) = default;
+};
+
+inline constexpr uint64_t kFixedSeed = 1234567890;
+inline constexpr uint64_t kMaxAttempts = 10000;  // safety net only
+
+// PCG 128-bit MCG with XSL RR output, seeded through PCG32.
+class CandidateStream {
+ public:
+  explicit CandidateStream(uint64_t seed = kFixedSeed);
+  uint64_t next();
+  unsigned __int128 state() const { return state_; }
+
+ private:
+  unsigned __int128 state_;
+};
+
+// The displacement search over precomputed hash words (entry i has hashes[i]).
+std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, uint64_t key);
+
+template <ZukHash T>
+std::optional<HashState> try_generate_hash(std::span<const T> entries, uint64_t key) {
+  std::vector<Hashes> hashes;
+  hashes.reserve(entries.size());
+  for (const T& e : entries) hashes.push_back(hash(e, key));
+  return try_generate_hash_from(hashes, key);
+}
+
+// Throws Panic{"failed to solve ZUK"} after kMaxAttempts failed candidates.
+template <ZukHash T>
+HashState generate_hash(std::span<const T> entries) {
+  CandidateStream candidates;
+  std::vector<Hashes> hashes(entries.size());
+  for (uint64_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    uint64_t key = candidates.next();
+    for (size_t i = 0; i < entries.size(); ++i) hashes[i] = hash(entries[i], key);
+    if (auto state = try_generate_hash_from(hashes, key)) return std::move(*state);
+  }
+  throw Panic{"failed to solve ZUK"};
+}
+
+}  // namespace zuk

@@ -1,0 +1,134 @@
+// Rust expression parser over token trees.
+//
+// The parser finds where an expression ends (before a top-level `,` or `=>`)
+// and keeps, for every node, the range of trees it was parsed from, so an
+// expression prints back as the user's own tokens with their spans.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "zuk/error.hpp"
+#include "zuk/tokens.hpp"
+
+namespace zuk {
+
+enum class ExprKind : uint8_t {
+  Array,      // [a, b, c]                     children: elements
+  Group,      // None-delimited group          children: the inner expression
+  Lit,        // literal token, or true/false  token(): the literal / ident
+  Unary,      // -x, !x, *x                    op, children: operand
+  Paren,      // (x)
+  Tuple,      // (), (a,), (a, b)
+  Repeat,     // [x; n]
+  Path,       // a::b, <T as Tr>::f, Vec::<u8>::new
+  Call,       // f(a)
+  MethodCall, // x.f::<T>(a)
+  Field,      // x.y, x.0
+  Index,      // x[i]
+  Try,        // x?
+  Await,      // x.await
+  Binary,     // a + b, a && b, a == b ...
+  Assign,     // a = b
+  AssignOp,   // a += b ...
+  Cast,       // x as T
+  Range,      // a..b, ..=b, a..
+  Ref,        // &x, &mut x, &raw const x
+  Block,      // { ... }, 'a: { ... }
+  Unsafe,     // unsafe { ... }
+  Async,      // async { ... }, async move { ... }
+  Const,      // const { ... }
+  TryBlock,   // try { ... }
+  If,         // if c { } else { }, if let chains
+  Let,        // let P = e (in conditions)
+  Match,      // match x { arms }
+  Loop,       // loop { }
+  While,      // while c { }
+  ForLoop,    // for p in e { }
+  Closure,    // |a, b| a + b, move || {}, async || {}
+  Struct,     // S { a: 1, ..b }
+  Macro,      // m!(...), a::m![...]
+  Return,     // return x
+  Break,      // break 'a x
+  Continue,   // continue 'a
+  Yield,      // yield x
+  Become,     // become f()
+  Underscore, // _ (in destructuring assignment)
+};
+
+// A token range: trees [begin, end) of *stream.
+struct Expr {
+  ExprKind kind;
+  const TokenStream* stream = nullptr;
+  uint32_t begin = 0, end = 0;
+  char op = 0;  // Unary: '-', '!' or '*'
+  std::vector<const Expr*> children;
+
+  // Lit: the literal, or the identifier true/false.
+  const TokenTree& token() const { return (*stream)[begin]; }
+  Span first_span() const { return (*stream)[begin].span(); }
+  Span last_span() const { return (*stream)[end - 1].span(); }
+  // A copy of the trees this expression was parsed from.
+  TokenStream tokens() const;
+};
+
+// Owns the nodes of one parse; nodes never own each other, so destruction is
+// flat however deep the expression nests.
+class ExprArena {
+ public:
+  Expr* make(ExprKind kind, const TokenStream* stream, uint32_t begin, uint32_t end) {
+    Expr& e = nodes_.emplace_back();
+    e.kind = kind;
+    e.stream = stream;
+    e.begin = begin;
+    e.end = end;
+    return &e;
+  }
+  // Streams created during parsing (e.g. the `()` of a set entry).
+  const TokenStream* keep(TokenStream s) { return &streams_.emplace_back(std::move(s)); }
+
+ private:
+  std::deque<Expr> nodes_;
+  std::deque<TokenStream> streams_;
+};
+
+// Maximum depth of nested syntax (expressions, types, patterns, blocks); deeper
+// input fails with a clear message instead of exhausting the stack.
+inline constexpr uint32_t kMaxSyntaxDepth = 256;
+
+// Reads one token stream from the front. Every parse operation throws
+// ParseFailure on error. `input` and `arena` must outlive the parser and every
+// expression it returns.
+class Parser {
+ public:
+  Parser(const TokenStream& input, ExprArena& arena);
+  ~Parser();
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // No trees left (empty None-delimited groups are looked through).
+  bool at_end() const;
+  // One expression with the full Rust grammar, ending before a top-level `,`
+  // or `=>`. Errors: "expected expression" at the offending token,
+  // "unexpected end of input, expected expression" at the call site (or at
+  // the enclosing group inside one), others of the parser's own.
+  const Expr* parse_expr();
+  // `=` Joint then `>`; else "expected `=>`" at the token found, or at the
+  // call site at the end of input.
+  void expect_fat_arrow();
+  // `,`; else "expected `,`" at the token found (call site at the end).
+  void expect_comma();
+  // The earliest token left unread in a group the parser entered, if any.
+  std::optional<Span> first_unread() const;
+  // The first top-level token not yet consumed, looking into None-delimited
+  // groups; nullopt when the input is exhausted.
+  std::optional<Span> first_remaining() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace zuk
