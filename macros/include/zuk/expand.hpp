@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "zuk/error.hpp"
@@ -34,6 +35,18 @@ TokenStream zuk_set(const TokenStream& body);
 // returns `macro_rules! NAME { () => { OUTPUT } }`. Throws Panic on a
 // malformed input.
 TokenStream derive_wrapper(const TokenStream& input, bool set);
+
+// The wrapper's steps, for tools that want the inner result.
+struct DeriveInput {
+  std::string name;  // text form of the name token
+  TokenStream body;  // the real input
+};
+DeriveInput unpack_derive(const TokenStream& input);
+// "proc_macro_call", or "proc_macro_call_N" for a name beginning "Nested".
+std::string generated_name(const DeriveInput& input);
+// The number of `!` punctuation tokens at any depth.
+uint64_t count_bangs(const TokenStream& stream);
+TokenStream macro_rules(const std::string& name, TokenStream output);
 
 // Dispatch on the mode. May throw Panic.
 TokenStream expand(Mode mode, const TokenStream& input);

@@ -1,0 +1,95 @@
+#include <string>
+
+#include "zuk/expand.hpp"
+
+namespace zuk {
+
+namespace {
+
+// Messages of the standard library's unwraps, which users of the derive
+// protocol already know.
+constexpr const char* kNone = "called `Option::unwrap()` on a `None` value";
+constexpr const char* kNotImplemented = "not implemented";
+
+const TokenTree& tree_at(const TokenStream& s, size_t position) {
+  if (s.size() < position) throw Panic{kNone};
+  return s[position - 1];
+}
+
+const Group& group_at(const TokenStream& s, size_t position) {
+  const Group* g = tree_at(s, position).group();
+  if (!g) throw Panic{kNotImplemented};
+  return *g;
+}
+
+// u64 parse of the text after "Nested": optional `+`, decimal digits only.
+uint64_t parse_base(std::string_view rest) {
+  auto fail = [](const char* kind) {
+    return Panic{std::string("called `Result::unwrap()` on an `Err` value: ParseIntError { kind: ") +
+                 kind + " }"};
+  };
+  if (rest.empty()) throw fail("Empty");
+  std::string_view digits = rest[0] == '+' ? rest.substr(1) : rest;
+  if (digits.empty()) throw fail("InvalidDigit");
+  // Left to right, the first fault wins, as in the standard library.
+  uint64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') throw fail("InvalidDigit");
+    uint64_t d = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - d) / 10) throw fail("PosOverflow");
+    v = v * 10 + d;
+  }
+  return v;
+}
+
+}  // namespace
+
+DeriveInput unpack_derive(const TokenStream& input) {
+  const Group& level2 = group_at(input, 5);
+  std::string name = tree_at(level2.stream, 1).to_string();
+  const Group& level3 = group_at(level2.stream, 3);
+  const Group& real = group_at(level3.stream, 3);
+  return DeriveInput{std::move(name), real.stream};
+}
+
+uint64_t count_bangs(const TokenStream& stream) {
+  uint64_t n = 0;
+  for (const TokenTree& t : stream) {
+    if (const Group* g = t.group()) {
+      n += count_bangs(g->stream);
+    } else if (t.is_punct('!')) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+std::string generated_name(const DeriveInput& input) {
+  std::string_view name = input.name;
+  if (name.substr(0, 6) != "Nested") return "proc_macro_call";
+  uint64_t base = name.size() == 6 ? 0 : parse_base(name.substr(6));
+  return "proc_macro_call_" + std::to_string(base + count_bangs(input.body));
+}
+
+TokenStream macro_rules(const std::string& name, TokenStream output) {
+  TokenStream rule;
+  rule.push(make_group(Delimiter::Parenthesis, TokenStream{}));
+  rule.push(make_punct('=', Spacing::Joint));
+  rule.push(make_punct('>', Spacing::Alone));
+  rule.push(make_group(Delimiter::Brace, std::move(output)));
+  TokenStream out;
+  out.push(make_ident("macro_rules"));
+  out.push(make_punct('!', Spacing::Alone));
+  out.push(make_ident(name));
+  out.push(make_group(Delimiter::Brace, std::move(rule)));
+  return out;
+}
+
+TokenStream derive_wrapper(const TokenStream& input, bool set) {
+  DeriveInput unpacked = unpack_derive(input);
+  TokenStream output = set ? zuk_set(unpacked.body) : zuk_map(unpacked.body);
+  // The name is formed after the expansion, so an expansion panic wins.
+  return macro_rules(generated_name(unpacked), std::move(output));
+}
+
+}  // namespace zuk

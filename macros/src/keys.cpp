@@ -1,0 +1,331 @@
+#include "zuk/keys.hpp"
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "zuk/literal.hpp"
+
+namespace zuk {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// Integer suffixes in the order keys are matched against them; the index is
+// the ParsedKey ordinal minus I8.
+constexpr std::string_view kIntSuffixes[] = {"i8", "i16",  "i32", "i64", "i128",
+                                             "u8", "u16",  "u32", "u64", "u128"};
+constexpr unsigned kIntBits[] = {8, 16, 32, 64, 128, 8, 16, 32, 64, 128};
+
+template <class T>
+ParsedKey::Value int_value(u128 bits) {
+  // Signed widths reinterpret the unsigned bit pattern as two's complement.
+  return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+}
+
+ParsedKey::Value int_key(size_t which, u128 bits) {
+  switch (which) {
+    case 0: return int_value<int8_t>(bits);
+    case 1: return int_value<int16_t>(bits);
+    case 2: return int_value<int32_t>(bits);
+    case 3: return int_value<int64_t>(bits);
+    case 4: return int_value<__int128>(bits);
+    case 5: return int_value<uint8_t>(bits);
+    case 6: return int_value<uint16_t>(bits);
+    case 7: return int_value<uint32_t>(bits);
+    case 8: return int_value<uint64_t>(bits);
+    default: return static_cast<u128>(bits);
+  }
+}
+
+u128 parse_or_panic(std::string_view digits, unsigned bits) {
+  std::optional<u128> v = parse_unsigned(digits, bits);
+  if (!v) throw Panic{std::string(kOverflowPanic)};
+  return *v;
+}
+
+std::optional<ParsedKey> from_array(const Expr& array) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(array.children.size());
+  for (const Expr* element : array.children) {
+    if (element->kind != ExprKind::Lit) return std::nullopt;
+    const Literal* lit = element->token().literal();
+    if (!lit || literal_kind(lit->text) != LiteralKind::Int) return std::nullopt;
+    std::optional<IntLiteral> i = int_literal(lit->text);
+    if (!i || !(i->suffix.empty() || i->suffix == "u8")) return std::nullopt;
+    bytes.push_back(static_cast<uint8_t>(parse_or_panic(i->digits, 8)));
+  }
+  return ParsedKey{std::move(bytes)};
+}
+
+std::optional<ParsedKey> from_literal(const Expr& e) {
+  const TokenTree& t = e.token();
+  if (const Ident* id = t.ident()) {
+    if (id->text == "true") return ParsedKey{true};
+    if (id->text == "false") return ParsedKey{false};
+    return std::nullopt;
+  }
+  const Literal* lit = t.literal();
+  if (!lit) return std::nullopt;
+  const std::string& text = lit->text;
+  switch (literal_kind(text)) {
+    case LiteralKind::Str:
+      if (auto s = string_value(text)) return ParsedKey{std::move(*s)};
+      return std::nullopt;
+    case LiteralKind::ByteStr:
+      if (auto b = byte_string_value(text)) return ParsedKey{std::move(*b)};
+      return std::nullopt;
+    case LiteralKind::Byte:
+      if (auto b = byte_value(text)) return ParsedKey{*b};
+      return std::nullopt;
+    case LiteralKind::Char:
+      if (auto c = char_value(text)) return ParsedKey{*c};
+      return std::nullopt;
+    case LiteralKind::Int: {
+      std::optional<IntLiteral> i = int_literal(text);
+      if (!i) return std::nullopt;
+      for (size_t k = 0; k < std::size(kIntSuffixes); ++k) {
+        if (i->suffix == kIntSuffixes[k]) {
+          return ParsedKey{int_key(k, parse_or_panic(i->digits, kIntBits[k]))};
+        }
+      }
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Wrapping negation of a signed key; every other alternative has none.
+bool negate(ParsedKey& k) {
+  return std::visit(
+      [](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, int8_t> || std::is_same_v<T, int16_t> ||
+                      std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                      std::is_same_v<T, __int128>) {
+          using U = std::make_unsigned_t<T>;
+          v = static_cast<T>(static_cast<U>(U{0} - static_cast<U>(v)));
+          return true;
+        } else {
+          return false;
+        }
+      },
+      k.value);
+}
+
+}  // namespace
+
+std::optional<ParsedKey> from_expr(const Expr& expr) {
+  // Invisible groups and negations are peeled iteratively; their depth is
+  // bounded by the parser anyway, but a loop costs nothing.
+  const Expr* e = &expr;
+  size_t negations = 0;
+  for (;;) {
+    if (e->kind == ExprKind::Group && !e->children.empty()) {
+      e = e->children[0];
+    } else if (e->kind == ExprKind::Unary && e->op == '-' && !e->children.empty()) {
+      ++negations;
+      e = e->children[0];
+    } else {
+      break;
+    }
+  }
+  std::optional<ParsedKey> key;
+  if (e->kind == ExprKind::Array) {
+    key = from_array(*e);
+  } else if (e->kind == ExprKind::Lit) {
+    key = from_literal(*e);
+  }
+  if (!key) return std::nullopt;
+  for (size_t i = 0; i < negations; ++i) {
+    if (!negate(*key)) return std::nullopt;
+  }
+  return key;
+}
+
+size_t ParsedKeyHash::operator()(const ParsedKey& k) const {
+  size_t seed = k.value.index();
+  auto mix = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          mix(std::hash<std::string_view>{}(v));
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          mix(std::hash<std::string_view>{}(
+              std::string_view(reinterpret_cast<const char*>(v.data()), v.size())));
+        } else if constexpr (sizeof(T) == 16) {
+          mix(static_cast<size_t>(static_cast<u128>(v)));
+          mix(static_cast<size_t>(static_cast<u128>(v) >> 64));
+        } else {
+          mix(static_cast<size_t>(v));
+        }
+      },
+      k.value);
+  return seed;
+}
+
+void zuk_hash(const ParsedKey& k, SipHasher13& h) {
+  std::visit([&h](const auto& v) { zuk_hash(v, h); }, k.value);
+}
+void zuk_hash(const Key& k, SipHasher13& h) { zuk_hash(k.parsed, h); }
+void zuk_hash(const Entry& e, SipHasher13& h) { zuk_hash(e.key, h); }
+
+namespace {
+
+ParseError over_expr(const Expr& e, std::string text) {
+  return ParseError::over(e.first_span(), e.last_span(), std::move(text));
+}
+
+Key parse_key(Parser& p) {
+  const Expr* expr = p.parse_expr();
+  std::optional<ParsedKey> parsed = from_expr(*expr);
+  if (!parsed) throw ParseFailure{over_expr(*expr, "unsupported key expression")};
+  return Key{std::move(*parsed), expr};
+}
+
+// The list loop shared by both bodies; `value` parses what follows a key.
+template <class ParseValue>
+std::vector<Entry> parse_list(Parser& p, ParseValue value) {
+  std::vector<Entry> entries;
+  while (!p.at_end()) {
+    Key key = parse_key(p);
+    const Expr* v = value(p);
+    entries.push_back(Entry{std::move(key), v});
+    if (p.at_end()) break;
+    p.expect_comma();
+  }
+  return entries;
+}
+
+// Everything after the list: duplicates, encoding clashes, the whole-input
+// rule, and the slot arithmetic's size bound.
+std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries) {
+  if (auto e = check_duplicates(entries)) return e;
+  if (auto e = check_encodings(entries)) return e;
+  if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token");
+  if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token");
+  if (entries.size() > std::numeric_limits<uint32_t>::max()) {
+    return over_expr(*entries.back().key.expr,
+                     "too many entries: a table holds at most 4294967295 keys");
+  }
+  return std::nullopt;
+}
+
+template <class Body, class ParseValue>
+std::variant<Body, ParseError> parse_body(const TokenStream& tokens, ParseValue value) {
+  auto arena = std::make_unique<ExprArena>();
+  try {
+    Parser p(tokens, *arena);
+    std::vector<Entry> entries = parse_list(p, [&](Parser& q) { return value(q, *arena); });
+    if (auto e = check_body(p, entries)) return std::move(*e);
+    return Body{std::move(entries), std::move(arena)};
+  } catch (ParseFailure& f) {
+    return std::move(f.error);
+  }
+}
+
+}  // namespace
+
+std::variant<Map, ParseError> parse_map(const TokenStream& body) {
+  return parse_body<Map>(body, [](Parser& p, ExprArena&) {
+    p.expect_fat_arrow();
+    return p.parse_expr();
+  });
+}
+
+std::variant<Set, ParseError> parse_set(const TokenStream& body) {
+  const Expr* unit = nullptr;
+  return parse_body<Set>(body, [&unit](Parser&, ExprArena& arena) {
+    if (!unit) {
+      // Every value is the same `()` expression, with the call-site span.
+      TokenStream text;
+      text.push(make_group(Delimiter::Parenthesis, TokenStream{}));
+      Parser q(*arena.keep(std::move(text)), arena);
+      unit = q.parse_expr();
+    }
+    return unit;
+  });
+}
+
+std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {
+  struct Hash {
+    size_t operator()(const ParsedKey* k) const { return ParsedKeyHash{}(*k); }
+  };
+  struct Eq {
+    bool operator()(const ParsedKey* a, const ParsedKey* b) const { return *a == *b; }
+  };
+  std::unordered_set<const ParsedKey*, Hash, Eq> seen;
+  seen.reserve(entries.size());
+  for (const Entry& e : entries) {
+    if (!seen.insert(&e.key.parsed).second) return over_expr(*e.key.expr, "duplicate key");
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The bytes a key feeds to the hash, for confirming a fingerprint match.
+std::string encoding(const ParsedKey& k) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return v;
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          return std::string(v.begin(), v.end());
+        } else {
+          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+          auto x = static_cast<u128>(static_cast<U>(v));
+          std::string out(sizeof(U), '\0');
+          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
+          return out;
+        }
+      },
+      k.value);
+}
+
+std::string as_written(const Expr& e) {
+  std::string s = e.tokens().to_string();
+  constexpr size_t kMax = 60;
+  if (s.size() > kMax) {
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s = s.substr(0, cut) + "...";
+  }
+  return s;
+}
+
+}  // namespace
+
+std::optional<ParseError> check_encodings(std::span<const Entry> entries) {
+  // A 128-bit SipHash fingerprint finds candidates without copying every
+  // key's bytes; a match is confirmed on the real encodings.
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const { return p.first ^ p.second; }
+  };
+  std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, PairHash> seen;
+  seen.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SipHasher13 h(0x0123456789abcdefULL, 0xfedcba9876543210ULL);
+    zuk_hash(entries[i].key.parsed, h);
+    SipHasher13::Output out = h.finish128();
+    auto [it, fresh] = seen.emplace(std::pair{out.h1, out.h2}, i);
+    if (fresh) continue;
+    const Entry& earlier = entries[it->second];
+    const Entry& later = entries[i];
+    if (encoding(earlier.key.parsed) != encoding(later.key.parsed)) continue;
+    return over_expr(*later.key.expr,
+                     "key `" + as_written(*later.key.expr) + "` is hashed as the same bytes as key `" +
+                         as_written(*earlier.key.expr) +
+                         "`, so no table can tell them apart; use one key type for the whole table");
+  }
+  return std::nullopt;
+}
+
+}  // namespace zuk
