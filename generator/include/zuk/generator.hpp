@@ -46,12 +46,15 @@ std::optional<HashState> try_generate_hash(std::span<const T> entries, uint64_t 
   return try_generate_hash_from(hashes, key);
 }
 
-// Throws Panic{"failed to solve ZUK"} after kMaxAttempts failed candidates.
+// Throws Panic{"failed to solve ZUK"} after max_attempts failed candidates
+// (in practice only keys with identical encodings get there), or at once when
+// the table would be too large for 32-bit slot numbers.
 template <ZukHash T>
-HashState generate_hash(std::span<const T> entries) {
+HashState generate_hash(std::span<const T> entries, uint64_t max_attempts = kMaxAttempts) {
+  if (entries.size() > UINT32_MAX) throw Panic{"failed to solve ZUK"};
   CandidateStream candidates;
   std::vector<Hashes> hashes(entries.size());
-  for (uint64_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
+  for (uint64_t attempt = 0; attempt < max_attempts; ++attempt) {
     uint64_t key = candidates.next();
     for (size_t i = 0; i < entries.size(); ++i) hashes[i] = hash(entries[i], key);
     if (auto state = try_generate_hash_from(hashes, key)) return std::move(*state);

@@ -53,6 +53,9 @@ void zuk_hash(std::string_view v, SipHasher13& h);
 void zuk_hash(const std::string& v, SipHasher13& h);
 void zuk_hash(std::span<const uint8_t> v, SipHasher13& h);
 void zuk_hash(const std::vector<uint8_t>& v, SipHasher13& h);
+// A pointer (a string literal above all) would otherwise convert to bool.
+template <class T>
+void zuk_hash(const T*, SipHasher13&) = delete;
 
 template <class T>
 concept ZukHash = requires(const T& v, SipHasher13& h) { zuk_hash(v, h); };
