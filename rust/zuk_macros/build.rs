@@ -1,0 +1,215 @@
+//! Compiles the C++ core (shared, generator, macros) into a static library
+//! that the proc macro links. No build-dependency crates: only the compiler
+//! named by `CXX` (default `c++`) and `ar` (or `AR`).
+
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{Child, Command, Stdio};
+use std::time::SystemTime;
+
+const UNITS: [&str; 3] = ["shared", "generator", "macros"];
+// Optimised even in debug builds, so that expansion stays fast.
+const FLAGS: [&str; 5] = ["-std=gnu++20", "-O2", "-fPIC", "-g0", "-DNDEBUG"];
+
+fn main() {
+    let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
+    let root = manifest.join("../..");
+    let root = fs::canonicalize(&root).unwrap_or(root);
+    let out = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let cxx = env::var_os("CXX").unwrap_or_else(|| OsString::from("c++"));
+    let ar = env::var_os("AR").unwrap_or_else(|| OsString::from("ar"));
+
+    println!("cargo:rerun-if-env-changed=CXX");
+    println!("cargo:rerun-if-env-changed=AR");
+    let mut sources = Vec::new();
+    let mut includes = Vec::new();
+    let mut headers = None;
+    for unit in UNITS {
+        let src = root.join(unit).join("src");
+        let include = root.join(unit).join("include");
+        println!("cargo:rerun-if-changed={}", src.display());
+        println!("cargo:rerun-if-changed={}", include.display());
+        for file in cpp_files(&src) {
+            sources.push((unit, file));
+        }
+        headers = headers
+            .max(newest_header(&src))
+            .max(newest_header(&include));
+        includes.push(include);
+    }
+    sources.sort();
+
+    // Objects are reused only when built by the same command and newer than
+    // their source and every header.
+    let command = format!("{:?} {:?} {:?}", cxx, FLAGS, includes);
+    let stamp = out.join("zuk_core.cmd");
+    let same_command = fs::read_to_string(&stamp).map_or(false, |s| s == command);
+
+    let mut jobs = Vec::new();
+    let mut objects = Vec::new();
+    for (unit, source) in &sources {
+        let name = format!(
+            "{}_{}.o",
+            unit,
+            source.file_stem().unwrap().to_string_lossy()
+        );
+        let object = out.join(name);
+        let built = modified(&object);
+        let fresh = same_command
+            && built.is_some()
+            && modified(source) < built
+            && headers.map_or(true, |h| Some(h) < built);
+        if !fresh {
+            let mut cmd = Command::new(&cxx);
+            cmd.args(FLAGS);
+            for include in &includes {
+                cmd.arg("-I").arg(include);
+            }
+            // Written under a temporary name so that an interrupted build
+            // leaves no truncated object that looks fresh.
+            let partial = object.with_extension("o.partial");
+            cmd.arg("-c").arg(source).arg("-o").arg(&partial);
+            jobs.push(Job {
+                source: source.clone(),
+                partial,
+                object: object.clone(),
+                cmd,
+            });
+        }
+        objects.push(object);
+    }
+
+    if !jobs.is_empty() {
+        fs::write(&stamp, &command).expect("write command stamp");
+        compile_all(jobs, parallelism());
+    }
+
+    let lib = out.join("libzuk_core.a");
+    let _ = fs::remove_file(&lib);
+    let status = Command::new(&ar)
+        .arg("crs")
+        .arg(&lib)
+        .args(&objects)
+        .status()
+        .unwrap_or_else(|e| fail(&format!("cannot run {:?}: {}", ar, e)));
+    if !status.success() {
+        fail(&format!(
+            "{:?} failed to archive the C++ core ({})",
+            ar, status
+        ));
+    }
+
+    println!("cargo:rustc-link-search=native={}", out.display());
+    println!("cargo:rustc-link-lib=static=zuk_core");
+    let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let runtime = if target_os == "macos" || target_os == "ios" {
+        "c++"
+    } else {
+        "stdc++"
+    };
+    println!("cargo:rustc-link-lib={}", runtime);
+}
+
+fn cpp_files(dir: &Path) -> Vec<PathBuf> {
+    let entries = match fs::read_dir(dir) {
+        Ok(entries) => entries,
+        Err(e) => fail(&format!("cannot read {}: {}", dir.display(), e)),
+    };
+    entries
+        .filter_map(|e| e.ok().map(|e| e.path()))
+        .filter(|p| is_cpp(p))
+        .collect()
+}
+
+fn is_cpp(path: &Path) -> bool {
+    path.extension().map_or(false, |x| x == "cpp")
+}
+
+fn modified(path: &Path) -> Option<SystemTime> {
+    fs::metadata(path).and_then(|m| m.modified()).ok()
+}
+
+// Newest modification time of any file below `dir` that is not a source.
+fn newest_header(dir: &Path) -> Option<SystemTime> {
+    let mut best = None;
+    let mut stack = vec![dir.to_path_buf()];
+    while let Some(d) = stack.pop() {
+        let entries = match fs::read_dir(&d) {
+            Ok(entries) => entries,
+            Err(_) => continue,
+        };
+        for entry in entries.flatten() {
+            let path = entry.path();
+            if path.is_dir() {
+                stack.push(path);
+            } else if !is_cpp(&path) {
+                best = best.max(modified(&path));
+            }
+        }
+    }
+    best
+}
+
+// Cargo's -j for this build, else the machine's parallelism.
+fn parallelism() -> usize {
+    env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .or_else(|| std::thread::available_parallelism().ok().map(|n| n.get()))
+        .unwrap_or(1)
+        .max(1)
+}
+
+struct Job {
+    source: PathBuf,
+    partial: PathBuf,
+    object: PathBuf,
+    cmd: Command,
+}
+
+fn compile_all(jobs: Vec<Job>, limit: usize) {
+    let mut running: Vec<(Job, Child)> = Vec::new();
+    let mut failed = Vec::new();
+    let mut pending = jobs.into_iter();
+    loop {
+        while running.len() < limit {
+            let mut job = match pending.next() {
+                Some(job) => job,
+                None => break,
+            };
+            job.cmd.stdout(Stdio::piped()).stderr(Stdio::piped());
+            match job.cmd.spawn() {
+                Ok(child) => running.push((job, child)),
+                Err(e) => fail(&format!(
+                    "cannot run the C++ compiler {:?}: {} (set CXX to choose one)",
+                    job.cmd.get_program(),
+                    e
+                )),
+            }
+        }
+        if running.is_empty() {
+            break;
+        }
+        // Wait for the oldest job; the others keep running meanwhile.
+        let (job, child) = running.remove(0);
+        let output = child.wait_with_output().expect("wait for the C++ compiler");
+        if output.status.success() {
+            fs::rename(&job.partial, &job.object).expect("move the compiled object into place");
+        } else {
+            eprint!("{}", String::from_utf8_lossy(&output.stdout));
+            eprint!("{}", String::from_utf8_lossy(&output.stderr));
+            failed.push(job.source);
+        }
+    }
+    if !failed.is_empty() {
+        let names: Vec<String> = failed.iter().map(|p| p.display().to_string()).collect();
+        fail(&format!("the C++ compiler failed on {}", names.join(", ")));
+    }
+}
+
+fn fail(message: &str) -> ! {
+    eprintln!("error: {}", message);
+    std::process::exit(1);
+}
