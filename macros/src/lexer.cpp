@@ -274,14 +274,8 @@ class Lexer {
 
   // ---- literals
 
-  // Records the literal [start, pos_) after checking its contents.
-  void literal(size_t start) {
-    std::string_view written = s_.substr(start, pos_ - start);
-    std::string text = written.find('\r') == std::string_view::npos ? std::string(written)
-                                                                    : without_crlf(written);
-    push(Literal{std::move(text), span(start, pos_)});
-  }
-
+  // Eats the suffix of the quoted literal that ends at pos_, checks its
+  // contents and records it.
   void quoted_literal(size_t start) {
     pos_ = lexing::scan_suffix(s_, pos_);
     std::string_view written = s_.substr(start, pos_ - start);
@@ -394,7 +388,7 @@ class Lexer {
         }
       }
     }
-    literal(start);
+    push(Literal{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
   // ---- comments
