@@ -1,0 +1,250 @@
+//! Text and byte keys: every literal form rustc accepts for them must be
+//! evaluated to the same bytes the runtime hashes at lookup.
+
+use zuk::{Map, Set};
+use zuk_e2e::{check_absent, check_map, check_not_in, check_set};
+
+static ESCAPES: Map<&'static str, u32> = zuk::zuk_map! {
+    "plain" => 0,
+    "" => 1,
+    "\n" => 2,
+    "\r" => 3,
+    "\t" => 4,
+    "\\" => 5,
+    "\0" => 6,
+    "\'" => 7,
+    "\"" => 8,
+    "\x41" => 9,
+    "\u{e9}" => 10,
+    "a\tb\nc" => 11,
+    "\x7f\u{0}\u{10FFFF}" => 12,
+    "line \
+        continued" => 13,
+    r"C:\raw\n" => 14,
+    r#"say "hi""# => 15,
+    r##"a "# b"## => 16,
+    "日本語" => 17,
+    "🦀" => 18,
+    "Ünïcödé ß" => 19,
+    "\u{1F980}\u{200D}x" => 20,
+    "a\
+     " => 21,
+    "multi
+line" => 22,
+    "\u{000041}b" => 23,
+};
+
+#[test]
+fn escapes_and_raw_strings() {
+    // The expected keys are spelled differently from the keys in the table,
+    // so an escape decoded wrongly at expansion cannot match by accident.
+    check_map(
+        &ESCAPES,
+        &[
+            ("plain", 0),
+            ("", 1),
+            ("\u{a}", 2),
+            ("\u{d}", 3),
+            ("\u{9}", 4),
+            ("\u{5c}", 5),
+            ("\u{0}", 6),
+            ("'", 7),
+            ("\u{22}", 8),
+            ("A", 9),
+            ("é", 10),
+            ("a\u{9}b\u{a}c", 11),
+            ("\u{7f}\u{0}\u{10ffff}", 12),
+            ("line continued", 13),
+            ("C:\\raw\\n", 14),
+            ("say \"hi\"", 15),
+            ("a \"# b", 16),
+            ("\u{65e5}\u{672c}\u{8a9e}", 17),
+            ("\u{1f980}", 18),
+            ("\u{dc}n\u{ef}c\u{f6}d\u{e9} \u{df}", 19),
+            ("🦀\u{200d}x", 20),
+            ("a", 21),
+            ("multi\nline", 22),
+            ("Ab", 23),
+        ],
+    );
+    check_absent(
+        &ESCAPES,
+        &[
+            "Plain", "plai", "plainn", "plain\0", " ", "\\n", "\n\n", "B", "a\t", "e\u{301}",
+            "\u{1f981}", "日本", "line  continued", "line continued\n", r"C:\raw", "ab", "\u{10fffe}",
+        ],
+    );
+    // Lookups take any `&str`, not only literals.
+    let owned = String::from("日本") + "語";
+    assert_eq!(ESCAPES.get(owned.as_str()), Some(&17));
+    assert_eq!(ESCAPES.get(&owned[..]), Some(&17));
+    assert_eq!(ESCAPES.get(&"plain".to_uppercase().to_lowercase()[..]), Some(&0));
+    assert_eq!(ESCAPES["\u{1f980}"], 18);
+}
+
+/// Keys that differ only in case, length or one byte, so that a lookup must
+/// compare the whole key and not stop at a hash match of a neighbour.
+static NEIGHBOURS: Map<&'static str, usize> = zuk::zuk_map! {
+    "a" => 0, "b" => 1, "A" => 2, "aa" => 3, "ab" => 4, "ba" => 5, "aaa" => 6,
+    "key" => 7, "Key" => 8, "KEY" => 9, "key1" => 10, "key2" => 11, "key10" => 12,
+    "ke" => 13, "k" => 14, "\0" => 15, "\0\0" => 16, "a\0" => 17, " a" => 18, "a " => 19,
+};
+
+#[test]
+fn near_neighbours() {
+    let expected: Vec<(&str, usize)> = [
+        "a", "b", "A", "aa", "ab", "ba", "aaa", "key", "Key", "KEY", "key1", "key2", "key10", "ke",
+        "k", "\0", "\0\0", "a\0", " a", "a ",
+    ]
+    .iter()
+    .copied()
+    .zip(0..)
+    .collect();
+    check_map(&NEIGHBOURS, &expected);
+    check_absent(
+        &NEIGHBOURS,
+        &[
+            "", "B", "c", "AA", "aA", "Aa", "aaaa", "kEy", "keY", "key3", "key0", "key100", "KE",
+            "K", "\0\0\0", "\0a", "  a", "a  ", "ey", "bb",
+        ],
+    );
+}
+
+static EMPTY_KEY_ONLY: Map<&'static str, &'static str> = zuk::zuk_map! { "" => "empty" };
+
+#[test]
+fn empty_string_is_a_key() {
+    check_map(&EMPTY_KEY_ONLY, &[("", "empty")]);
+    check_absent(&EMPTY_KEY_ONLY, &[" ", "\0", "e"]);
+}
+
+static WORDS: Set<&'static str> = zuk::zuk_set! {
+    "fn", "let", "match", r"r#raw", "é", "\u{E8}", "ж", "🦀🦀", "",
+};
+
+#[test]
+fn string_set() {
+    check_set(&WORDS, &["fn", "let", "match", "r#raw", "\u{e9}", "è", "\u{436}", "🦀🦀", ""]);
+    check_not_in(&WORDS, &["Fn", "fn ", "le", "lett", "raw", "e", "🦀", "ё"]);
+}
+
+/// Byte strings of several lengths share the key type `&'static [u8]`.
+static BYTES: Map<&'static [u8], u8> = zuk::zuk_map! {
+    b"ab" => 0,
+    b"" => 1,
+    b"\x00\xff" => 2,
+    b"\n\r\t\\\0\'\"" => 3,
+    br"\n" => 4,
+    br#"q"uote"# => 5,
+    b"line \
+        joined" => 6,
+    b"abc" => 7,
+    b"A\x41" => 8,
+    b"\x80\x81\xfe" => 9,
+};
+
+#[test]
+fn byte_strings() {
+    check_map(
+        &BYTES,
+        &[
+            (&[97, 98][..], 0),
+            (&[], 1),
+            (&[0, 255], 2),
+            (&[10, 13, 9, 92, 0, 39, 34], 3),
+            (&[92, 110], 4),
+            (&[113, 34, 117, 111, 116, 101], 5),
+            (b"line joined", 6),
+            (b"abc", 7),
+            (b"AA", 8),
+            (&[0x80, 0x81, 0xfe], 9),
+        ],
+    );
+    let absent: [&[u8]; 9] = [b"a", b"b", b"ba", b"abcd", b"AB", b"\n", b"\0", b"\xff\x00", b"Aa"];
+    check_absent(&BYTES, &absent);
+    // Any byte-slice form finds the key.
+    let v: Vec<u8> = vec![b'a', b'b', b'c'];
+    assert_eq!(BYTES.get(&v[..]), Some(&7));
+    assert_eq!(BYTES.get(&b"ab"[..]), Some(&0));
+    assert_eq!(BYTES.get(b"ab"), Some(&0));
+    assert_eq!(BYTES.get("ab".as_bytes()), Some(&0));
+}
+
+/// Byte strings of one length keep their array-reference type.
+static SAME_LENGTH: Map<&'static [u8; 3], char> = zuk::zuk_map! {
+    b"abc" => 'a', b"ABC" => 'b', br"\x0" => 'c', b"\x00\x01\x02" => 'd',
+};
+
+#[test]
+fn byte_strings_of_one_length() {
+    check_map(&SAME_LENGTH, &[(b"abc", 'a'), (b"ABC", 'b'), (b"\\x0", 'c'), (&[0, 1, 2], 'd')]);
+    check_absent(&SAME_LENGTH, &[b"abd", b"aBC", b"\0\0\0"]);
+    // Borrowed as a slice, and through the array type itself.
+    assert_eq!(SAME_LENGTH.get(&b"ABC"[..]), Some(&'b'));
+    assert_eq!(SAME_LENGTH.get(&[0u8, 1, 2]), Some(&'d'));
+    assert_eq!(SAME_LENGTH.get(&b"abcd"[..]), None);
+    assert_eq!(SAME_LENGTH.get(&b"ab"[..]), None);
+}
+
+/// Byte arrays are owned `[u8; N]` keys; elements may be unsuffixed or `u8`
+/// and written in any radix.
+static ARRAYS: Map<[u8; 2], u16> = zuk::zuk_map! {
+    [97, 98u8] => 0,
+    [0, 0] => 1,
+    [255, 0xffu8] => 2,
+    [0x10, 0o20] => 3,
+    [0b1, 1_0] => 4,
+    [98, 97] => 5,
+    [0u8, 1u8] => 6,
+};
+
+#[test]
+fn byte_arrays() {
+    check_map(
+        &ARRAYS,
+        &[([97, 98], 0), ([0, 0], 1), ([255, 255], 2), ([16, 16], 3), ([1, 10], 4), ([98, 97], 5), ([0, 1], 6)],
+    );
+    check_absent(&ARRAYS, &[&[97u8, 97], &[1, 0], &[255, 254], &[16, 17]][..]);
+    // Byte strings and slices find array keys: same bytes, same encoding.
+    assert_eq!(ARRAYS.get(b"ab"), Some(&0));
+    assert_eq!(ARRAYS.get(&b"ba"[..]), Some(&5));
+    assert_eq!(ARRAYS.get(&[97u8, 98, 0][..]), None);
+    assert_eq!(ARRAYS.get(&b"a"[..]), None);
+}
+
+static EMPTY_ARRAY: Map<[u8; 0], &'static str> = zuk::zuk_map! { [] => "nothing" };
+
+#[test]
+fn empty_byte_array() {
+    check_map(&EMPTY_ARRAY, &[([], "nothing")]);
+    assert_eq!(EMPTY_ARRAY.get(&b""[..]), Some(&"nothing"));
+    assert_eq!(EMPTY_ARRAY.get(&b"\0"[..]), None);
+}
+
+static LONG_ARRAYS: Set<[u8; 16]> = zuk::zuk_set! {
+    [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15],
+    [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16],
+    [255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255],
+};
+
+#[test]
+fn long_byte_arrays() {
+    let mut a = [0u8; 16];
+    for (i, b) in a.iter_mut().enumerate() {
+        *b = i as u8;
+    }
+    let mut b = a;
+    b[15] = 16;
+    check_set(&LONG_ARRAYS, &[a, b, [255; 16]]);
+    let mut c = a;
+    c[0] = 1;
+    check_not_in(&LONG_ARRAYS, &[&c[..], &[0u8; 16][..], &[255u8; 16][..15]]);
+}
+
+static BYTE_SET: Set<&'static [u8]> = zuk::zuk_set! { b"GET", b"POST", b"", br"\", b"\xF0\x9F\xA6\x80" };
+
+#[test]
+fn byte_string_set() {
+    check_set(&BYTE_SET, &[b"GET", b"POST", b"", b"\\", "🦀".as_bytes()]);
+    check_not_in(&BYTE_SET, &[&b"get"[..], b"GE", b"POSTS", b"\\\\", b" "]);
+}
