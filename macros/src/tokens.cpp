@@ -39,8 +39,12 @@ void write_tree(const TokenTree& t, std::string& out) {
     static constexpr const char* open[] = {"(", "{", "[", ""};
     static constexpr const char* close[] = {")", "}", "]", ""};
     auto d = static_cast<size_t>(g->delimiter);
+    // Braces get inner spaces, as rustc prints them: `S { a : 1 }`, `(a , b)`.
+    bool pad = g->delimiter == Delimiter::Brace && !g->stream.empty();
     out += open[d];
+    if (pad) out += ' ';
     write_stream(g->stream, out);
+    if (pad) out += ' ';
     out += close[d];
   } else if (const Ident* i = t.ident()) {
     out += i->text;

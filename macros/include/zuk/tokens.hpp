@@ -44,9 +44,10 @@ class TokenStream {
   explicit TokenStream(std::vector<TokenTree> trees);
 
   bool empty() const { return trees_.empty(); }
-  size_t size() const { return trees_.size(); }
-  const TokenTree& operator[](size_t i) const { return trees_[i]; }
-  TokenTree& operator[](size_t i) { return trees_[i]; }
+  // Defined below TokenTree: clang wants the element type complete here.
+  size_t size() const;
+  const TokenTree& operator[](size_t i) const;
+  TokenTree& operator[](size_t i);
   auto begin() const { return trees_.begin(); }
   auto end() const { return trees_.end(); }
   auto begin() { return trees_.begin(); }
@@ -56,7 +57,7 @@ class TokenStream {
   void push(TokenTree tree);
   void append(const TokenStream& other);
   void append(TokenStream&& other);
-  void reserve(size_t n) { trees_.reserve(n); }
+  void reserve(size_t n);
 
   // Rust-like text: trees separated by single spaces, Joint punctuation glued
   // to the next token.
@@ -126,6 +127,11 @@ class TokenTree : public std::variant<Group, Ident, Punct, Literal> {
   // a literal's text, a group with its delimiters and contents.
   std::string to_string() const;
 };
+
+inline size_t TokenStream::size() const { return trees_.size(); }
+inline const TokenTree& TokenStream::operator[](size_t i) const { return trees_[i]; }
+inline TokenTree& TokenStream::operator[](size_t i) { return trees_[i]; }
+inline void TokenStream::reserve(size_t n) { trees_.reserve(n); }
 
 // Convenience constructors for trees the core creates (no origin).
 inline TokenTree make_ident(std::string text, Span span = Span::call_site()) {
