@@ -6,7 +6,7 @@
 //! compares it with the one entry in the slot that the hash selects; nothing
 //! is allocated, at build time of the table or at lookup.
 //!
-//! ```ignore
+//! ```
 //! static COLORS: zuk::Map<&'static str, u32> = zuk::zuk_map! {
 //!     "red" => 0xff0000,
 //!     "green" => 0x00ff00,
