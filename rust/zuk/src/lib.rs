@@ -3,8 +3,8 @@
 //! [`zuk_map!`] and [`zuk_set!`] take constant keys, find a minimal perfect
 //! hash for them while the crate compiles, and expand to a [`Map`] or [`Set`]
 //! value that lives in static memory. A lookup hashes the key once and
-//! compares it with the one entry in the slot that the hash selects; nothing
-//! is allocated, at build time of the table or at lookup.
+//! compares it with the one entry in the slot that the hash selects. Nothing
+//! is allocated at run time.
 //!
 //! ```
 //! static COLORS: zuk::Map<&'static str, u32> = zuk::zuk_map! {
