@@ -1,11 +1,13 @@
 // Where an item or a value must start, a token that cannot begin an
 // expression is reported.
-// error: expected expression @ 10:65-10:66
-// error: expected expression @ 11:55-11:56
-// error: expected expression @ 12:55-12:56
-// error: expected expression @ 13:59-13:60
-// error: expected expression @ 14:51-14:52
-// error: expected expression @ 15:60-15:61
+// Older rustc gives each punctuation token of `=>` or `->` the span of the
+// whole operator; such an error has two accepted positions.
+// error: expected expression @ 12:65-12:66
+// error: expected expression @ 13:55-13:56
+// error: expected expression @ 14:55-14:56
+// error: expected expression @ 15:59-15:60
+// error: expected expression @ 16:51-16:52 | 16:51-16:53
+// error: expected expression @ 17:60-17:61
 
 static TWO_COMMAS: zuk::Map<u8, u8> = zuk::zuk_map! { 1u8 => 10,, };
 static ONLY_COMMA: zuk::Map<u8, u8> = zuk::zuk_map! { , };

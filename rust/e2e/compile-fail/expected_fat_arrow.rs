@@ -1,13 +1,15 @@
 // A map key must be followed by `=>`: the error is at the token found there,
 // or at the whole invocation when the body ends after the key. A spaced
 // `= >` is no arrow: the key parses as an assignment lacking its right side.
-// error: expected `=>` @ 12:56-12:58
-// error: expected `=>` @ 13:37-13:58
-// error: expected `=>` @ 14:42-14:73
-// error: expected expression @ 15:57-15:58
-// error: expected `=>` @ 16:58-16:59
-// error: expected `=>` @ 17:54-17:55
-// error: expected `=>` @ 18:59-18:60
+// Older rustc gives each punctuation token of `=>` or `->` the span of the
+// whole operator; such an error has two accepted positions.
+// error: expected `=>` @ 14:56-14:58
+// error: expected `=>` @ 15:37-15:58
+// error: expected `=>` @ 16:42-16:73
+// error: expected expression @ 17:57-17:58
+// error: expected `=>` @ 18:58-18:59
+// error: expected `=>` @ 19:54-19:55
+// error: expected `=>` @ 20:59-20:60 | 20:59-20:61
 
 static MISSING: zuk::Map<u8, u8> = zuk::zuk_map! { 1u8 10 };
 static KEY_ONLY: zuk::Map<u8, u8> = zuk::zuk_map! { 1u8 };

@@ -9,7 +9,9 @@
 //! ```
 //!
 //! An expected error is its message and the primary span as rustc's JSON
-//! gives it (start line:column, end line:column, end exclusive). Lines
+//! gives it (start line:column, end line:column, end exclusive); `a | b`
+//! accepts either of two spans, for what rustc versions report differently.
+//! Lines
 //! indented under an error are its child diagnostics, matched exactly; the
 //! "this error originates in the macro" note, whose wording depends on the
 //! rustc version, is left out. Warnings are not compared. Other comment lines
@@ -91,27 +93,39 @@ impl Env {
             .or_else(|| option_env!("ZUK_E2E_RUSTC").map(String::from))
             .unwrap_or_else(|| "rustc".to_string());
         // This binary is target/<profile>/deps/compile_fail-<hash>; cargo put
-        // the rlib of `zuk` and the macro library next to it.
+        // the rlib of `zuk` and the macro library next to it. A target dir
+        // shared by several toolchains holds one rlib per compiler: take the
+        // newest that this rustc wrote (its version is in the metadata).
         let exe = std::env::current_exe().expect("current_exe");
         let deps = exe.parent().expect("deps dir").to_path_buf();
-        let mut newest: Option<(SystemTime, PathBuf)> = None;
-        for entry in fs::read_dir(&deps).expect("reading deps dir") {
-            let path = entry.unwrap().path();
-            let name = path.file_name().unwrap().to_string_lossy().into_owned();
-            if !(name.starts_with("libzuk-") && name.ends_with(".rlib")) {
-                continue;
-            }
-            let mtime = fs::metadata(&path).and_then(|m| m.modified()).unwrap_or(SystemTime::UNIX_EPOCH);
-            if newest.as_ref().map_or(true, |(t, _)| mtime > *t) {
-                newest = Some((mtime, path));
-            }
-        }
-        let zuk_rlib = match newest {
-            Some((_, p)) => p,
+        let mut rlibs: Vec<(SystemTime, PathBuf)> = fs::read_dir(&deps)
+            .expect("reading deps dir")
+            .map(|e| e.unwrap().path())
+            .filter(|p| {
+                let name = p.file_name().unwrap().to_string_lossy();
+                name.starts_with("libzuk-") && name.ends_with(".rlib")
+            })
+            .map(|p| (fs::metadata(&p).and_then(|m| m.modified()).unwrap_or(SystemTime::UNIX_EPOCH), p))
+            .collect();
+        rlibs.sort();
+        let version = Command::new(&rustc)
+            .arg("--version")
+            .output()
+            .map(|o| String::from_utf8_lossy(&o.stdout).trim().to_string())
+            .unwrap_or_default();
+        let by_this_rustc = rlibs.iter().rev().find(|(_, p)| {
+            !version.is_empty() && fs::read(p).map_or(false, |b| contains(&b, version.as_bytes()))
+        });
+        let zuk_rlib = match by_this_rustc.or_else(|| rlibs.last()) {
+            Some((_, p)) => p.clone(),
             None => panic!("no libzuk-*.rlib in {}", deps.display()),
         };
         Env { rustc, deps, zuk_rlib }
     }
+}
+
+fn contains(haystack: &[u8], needle: &[u8]) -> bool {
+    haystack.windows(needle.len()).any(|w| w == needle)
 }
 
 /// One expected or reported error, rendered for comparison.
@@ -123,8 +137,11 @@ fn render(message: &str, pos: &str, children: &[(String, String)]) -> String {
     s
 }
 
-/// The expected errors of a case file, from its leading comment lines.
-fn expected_errors(source: &str) -> Vec<String> {
+/// The expected errors of a case file, from its leading comment lines. Each
+/// error is given with one rendering per position it may have: a position
+/// written `a | b` accepts either (rustc versions differ in the spans they
+/// give a token).
+fn expected_errors(source: &str) -> Vec<Vec<String>> {
     let mut out: Vec<(String, String, Vec<(String, String)>)> = Vec::new();
     for line in source.lines() {
         let rest = match line.strip_prefix("//") {
@@ -144,14 +161,49 @@ fn expected_errors(source: &str) -> Vec<String> {
             }
         }
     }
-    out.iter().map(|(m, p, c)| render(m, p, c)).collect()
+    out.iter()
+        .map(|(m, positions, c)| positions.split(" | ").map(|p| render(m, p.trim(), c)).collect())
+        .collect()
+}
+
+/// Pairs each expected error with a reported one that it accepts. Gives the
+/// expected list as rendered for the diff: a matched error as reported, an
+/// unmatched one with all its positions.
+fn match_errors(expected: &[Vec<String>], actual: &[String]) -> Vec<String> {
+    let mut unused: Vec<bool> = vec![true; actual.len()];
+    expected
+        .iter()
+        .map(|alternatives| {
+            for (i, a) in actual.iter().enumerate() {
+                if unused[i] && alternatives.contains(a) {
+                    unused[i] = false;
+                    return a.clone();
+                }
+            }
+            if alternatives.len() == 1 {
+                return alternatives[0].clone();
+            }
+            // Every alternative differs only in the position; show them all.
+            let first = &alternatives[0];
+            let (head, tail) = first.split_at(first.find('\n').unwrap_or(first.len()));
+            let at = head.rfind(" @ ").unwrap();
+            let positions: Vec<&str> = alternatives
+                .iter()
+                .map(|r| {
+                    let h = &r[..r.find('\n').unwrap_or(r.len())];
+                    &h[at + 3..]
+                })
+                .collect();
+            format!("{} @ {}{}", &head[..at], positions.join(" | "), tail)
+        })
+        .collect()
 }
 
 /// Compiles one case; None when the errors are exactly the expected ones,
 /// else a report of the difference.
 fn run_case(env: &Env, case: &Path, out_root: &Path) -> Option<String> {
     let source = fs::read_to_string(case).unwrap();
-    let mut expected = expected_errors(&source);
+    let expected = expected_errors(&source);
     if expected.is_empty() {
         return Some("  case file lists no expected error".to_string());
     }
@@ -239,6 +291,7 @@ fn run_case(env: &Env, case: &Path, out_root: &Path) -> Option<String> {
     if output.status.success() {
         actual.push("(rustc succeeded)".to_string());
     }
+    let mut expected = match_errors(&expected, &actual);
     expected.sort();
     actual.sort();
     if expected == actual && !crashed {

@@ -33,23 +33,18 @@ static ARITHMETIC: Map<u8, u32> = zuk::zuk_map! {
     4u8 => -1i32 as u32,
     5u8 => double(21),
     6u8 => BASE + 2,
-    7u8 => { let a = 2; let b = a * a; b + 1 },
-    8u8 => if 1 < 2 { 10 } else { 20 },
-    9u8 => match 3 { 1 => 100, 2 | 3 => 200, _ => 300 },
-    10u8 => 2u32.pow(10),
-    11u8 => u32::MAX,
-    12u8 => core::mem::size_of::<(u8, u32)>() as u32,
-    13u8 => { let mut n = 0; let mut i = 0; while i < 5 { n += i; i += 1; } n },
-    14u8 => loop { break 7 },
-    15u8 => !0u32 >> 28,
-    16u8 => (BASE > 2) as u32,
-    17u8 => if BASE >= 40 && BASE <= 40 { 1 } else { 0 },
-    18u8 => unsafe { 5 },
-    19u8 => { const LOCAL: u32 = 9; LOCAL },
+    7u8 => 2u32.pow(10),
+    8u8 => u32::MAX,
+    9u8 => core::mem::size_of::<(u8, u32)>() as u32,
+    10u8 => loop { break 7 },
+    11u8 => !0u32 >> 28,
+    12u8 => (BASE > 2) as u32,
+    13u8 => unsafe { 5 },
+    14u8 => { const LOCAL: u32 = 9; LOCAL },
 };
 
 #[test]
-fn arithmetic_and_control_flow() {
+fn arithmetic_and_const_calls() {
     check_map(
         &ARITHMETIC,
         &[
@@ -60,21 +55,39 @@ fn arithmetic_and_control_flow() {
             (4, u32::MAX),
             (5, 42),
             (6, 42),
-            (7, 5),
-            (8, 10),
-            (9, 200),
-            (10, 1024),
-            (11, u32::MAX),
-            (12, 8),
-            (13, 10),
-            (14, 7),
-            (15, 15),
-            (16, 1),
-            (17, 1),
-            (18, 5),
-            (19, 9),
+            (7, 1024),
+            (8, u32::MAX),
+            (9, 8),
+            (10, 7),
+            (11, 15),
+            (12, 1),
+            (13, 5),
+            (14, 9),
         ],
     );
+}
+
+// Values that cannot be promoted to constants (blocks with `let`, `if`,
+// `match`, `*&x`) live in the table only because rustc extends the lifetime
+// of the `&[...]` that the expansion passes to `zuk::Slice::Static`. Older
+// compilers (1.63 among them) do not, and reject such a table with E0716;
+// build.rs finds out which kind of compiler this is.
+#[cfg(value_temporaries_extended)]
+static CONTROL_FLOW: Map<u8, u32> = zuk::zuk_map! {
+    0u8 => { let a = 2; let b = a * a; b + 1 },
+    1u8 => if 1 < 2 { 10 } else { 20 },
+    2u8 => match 3 { 1 => 100, 2 | 3 => 200, _ => 300 },
+    3u8 => { let mut n = 0; let mut i = 0; while i < 5 { n += i; i += 1; } n },
+    4u8 => if BASE >= 40 && BASE <= 40 { 1 } else { 0 },
+    5u8 => *&6,
+    6u8 => { let r = 1..=3; *r.end() },
+    7u8 => { #[allow(unused_variables)] let unused = 1; 5 },
+};
+
+#[cfg(value_temporaries_extended)]
+#[test]
+fn control_flow() {
+    check_map(&CONTROL_FLOW, &[(0, 5), (1, 10), (2, 200), (3, 10), (4, 1), (5, 6), (6, 3), (7, 5)]);
 }
 
 static COMPOUND: Map<&'static str, Shape> = zuk::zuk_map! {
@@ -175,4 +188,62 @@ static REFS: Map<u16, &'static [u16]> = zuk::zuk_map! {
 fn references() {
     check_map(&REFS, &[(1, &[1, 2, 3, 4][..]), (2, &[9, 8][..]), (3, &[][..])]);
     assert!(core::ptr::eq(REFS[&1], &TABLE[..]));
+}
+
+const fn r#loop() -> u32 {
+    4
+}
+
+/// Values whose tokens are easy to mangle on the way through the macro:
+/// lifetimes next to character literals, labels, raw identifiers, joint
+/// operators (`||`, `>>`, `..=`), attributes and nested generics.
+static TRICKY: Map<char, u32> = zuk::zuk_map! {
+    'a' => { const S: &'static str = "ab"; S.len() as u32 },
+    '\'' => 'outer: loop { loop { break 'outer 3; } },
+    'b' => r#loop(),
+    'c' => core::mem::size_of::<Option<Option<u8>>>() as u32,
+    'd' => { #[allow(dead_code)] const UNUSED: u8 = 1; 5 },
+    'f' => 1u8 as u16 as u32 + 'x' as u32,
+    'g' => [10, 20, 30][1],
+    'h' => (1, 2, (3, 4)).2 .1,
+    'j' => 8 >> 1 >> 1,
+    'k' => 9 + 0 - 7,
+    'l' => (1i32 - -1) as u32,
+};
+
+static THUNKS: Map<u8, fn() -> u8> = zuk::zuk_map! {
+    0u8 => || 5,
+    1u8 => || { 6 },
+    2u8 => || -> u8 { 7 },
+    3u8 => || if true || false { 8 } else { 0 },
+};
+
+static RANGES: Map<char, core::ops::Range<u32>> = zuk::zuk_map! { 'a' => 0..10, 'b' => 5..5 };
+static INCLUSIVE: Map<char, core::ops::RangeInclusive<u8>> = zuk::zuk_map! { 'a' => 1..=3, 'z' => 0..=255 };
+static UPTO: Map<char, core::ops::RangeTo<u8>> = zuk::zuk_map! { 'a' => ..3 };
+
+#[test]
+fn tricky_tokens() {
+    check_map(
+        &TRICKY,
+        &[
+            ('a', 2),
+            ('\'', 3),
+            ('b', 4),
+            ('c', 2),
+            ('d', 5),
+            ('f', 121),
+            ('g', 20),
+            ('h', 4),
+            ('j', 2),
+            ('k', 2),
+            ('l', 2),
+        ],
+    );
+    for (k, want) in [(0u8, 5u8), (1, 6), (2, 7), (3, 8)] {
+        assert_eq!(THUNKS[&k](), want);
+    }
+    check_map(&RANGES, &[('a', 0..10), ('b', 5..5)]);
+    check_map(&INCLUSIVE, &[('a', 1..=3), ('z', 0..=u8::MAX)]);
+    check_map(&UPTO, &[('a', ..3)]);
 }
