@@ -202,3 +202,24 @@ fn debug_output() {
     assert_eq!(debug_items(&format!("{:?}", DEBUG_SET)), [r#""x""#, r#""y\\n""#]);
     assert_eq!(format!("{:?}", CONST_SET.iter().len()), "3");
 }
+
+use zuk::{zuk_map, zuk_set};
+
+static PARENS: Map<u8, u8> = zuk::zuk_map!(1u8 => 10, 2u8 => 20);
+static BRACKETS: Set<u8> = zuk::zuk_set![1u8, 2u8];
+static IMPORTED: Map<&'static str, bool> = zuk_map! { "yes" => true, "no" => false };
+static IMPORTED_SET: Set<bool> = zuk_set! { false };
+
+fn table_from_fn() -> Map<char, u8> {
+    zuk::zuk_map! { 'x' => 1, 'y' => 2 }
+}
+
+#[test]
+fn invocation_forms() {
+    check_map(&PARENS, &[(1, 10), (2, 20)]);
+    check_set(&BRACKETS, &[1, 2]);
+    check_map(&IMPORTED, &[("yes", true), ("no", false)]);
+    check_set(&IMPORTED_SET, &[false]);
+    check_map(&table_from_fn(), &[('x', 1), ('y', 2)]);
+    check_absent(&table_from_fn(), &[&'z']);
+}
