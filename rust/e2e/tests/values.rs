@@ -3,7 +3,7 @@
 //! separators of the entry list.
 
 use zuk::Map;
-use zuk_e2e::check_map;
+use zuk_e2e::{check_absent, check_map};
 
 #[derive(Debug, PartialEq)]
 struct Point {
@@ -65,6 +65,7 @@ fn arithmetic_and_const_calls() {
             (14, 9),
         ],
     );
+    check_absent(&ARITHMETIC, &[&15u8, &255, &20]);
 }
 
 // Values that cannot be promoted to constants (blocks with `let`, `if`,
@@ -108,6 +109,7 @@ fn struct_and_enum_values() {
             ("tri", Shape::Named { name: "triangle", sides: 3 }),
         ],
     );
+    check_absent(&COMPOUND, &["Dot", "triangle", "lin"]);
 }
 
 type Row = (Option<(u8, char)>, [u16; 3], &'static [i8], &'static str);
@@ -128,6 +130,7 @@ fn tuples_arrays_options_and_slices() {
             ('c', (Some((255, '🦀')), [4, 5, 6], &[-128][..], "a, b => c")),
         ],
     );
+    check_absent(&TUPLES, &[&'d', &'A', &'x']);
 }
 
 static OPS: Map<&'static str, fn(u8, u8) -> u8> = zuk::zuk_map! {
@@ -244,6 +247,7 @@ fn tricky_tokens() {
         assert_eq!(THUNKS[&k](), want);
     }
     check_map(&RANGES, &[('a', 0..10), ('b', 5..5)]);
+    check_absent(&TRICKY, &[&'e', &'i', &'"', &'m']);
     check_map(&INCLUSIVE, &[('a', 1..=3), ('z', 0..=u8::MAX)]);
     check_map(&UPTO, &[('a', ..3)]);
 }
