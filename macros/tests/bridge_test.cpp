@@ -140,7 +140,7 @@ In nested(uint32_t depth) {
   return in;
 }
 
-TEST(Decode, NumbersTreesInPreOrderWithOriginsAndSpans) {
+TEST(BridgeDecode, NumbersTreesInPreOrderWithOriginsAndSpans) {
   // foo ( 'a , [ ] ) "s"
   In in;
   in.ident("r#foo")
@@ -173,13 +173,13 @@ TEST(Decode, NumbersTreesInPreOrderWithOriginsAndSpans) {
   EXPECT_EQ(g->stream[2].span().handle, 5u);
 }
 
-TEST(Decode, EmptyBufferIsEmptyStream) {
+TEST(BridgeDecode, EmptyBufferIsEmptyStream) {
   DecodedInput d = decode_ok(In{});
   EXPECT_TRUE(d.stream.empty());
   EXPECT_EQ(d.trees, 0u);
 }
 
-TEST(Encode, CopiesInputTreesAndWritesNewOnesWithSpans) {
+TEST(BridgeEncode, CopiesInputTreesAndWritesNewOnesWithSpans) {
   In in;
   in.lit("\"a\"").group(Delimiter::Brace).ident("x").end();
   DecodedInput d = decode_ok(in);
@@ -196,7 +196,7 @@ TEST(Encode, CopiesInputTreesAndWritesNewOnesWithSpans) {
   EXPECT_EQ(dump(encode_output(out, d.trees)), "zuk@0 «@3 copy1 =@0j >@1 end copy0 1u64@2");
 }
 
-TEST(Encode, ChangedCopyOfInputIsWrittenOut) {
+TEST(BridgeEncode, ChangedCopyOfInputIsWrittenOut) {
   DecodedInput d = decode_ok(In{}.ident("a"));
   TokenTree t = d.stream[0];
   std::get<Ident>(t).origin = kNoOrigin;  // a changed copy must drop its origin
@@ -204,7 +204,7 @@ TEST(Encode, ChangedCopyOfInputIsWrittenOut) {
   EXPECT_EQ(dump(encode_output(TokenStream({t}), d.trees)), "b@1");
 }
 
-TEST(Encode, RejectsOriginsAndSpansBeyondTheInput) {
+TEST(BridgeEncode, RejectsOriginsAndSpansBeyondTheInput) {
   DecodedInput d = decode_ok(In{}.ident("a").ident("b"));
   EXPECT_NO_THROW(encode_output(TokenStream({make_ident("c", Span{2})}), d.trees));
   EXPECT_THROW(encode_output(TokenStream({make_ident("c", Span{3})}), d.trees), Panic);
@@ -213,7 +213,7 @@ TEST(Encode, RejectsOriginsAndSpansBeyondTheInput) {
   EXPECT_THROW(encode_output(TokenStream({t}), d.trees), Panic);
 }
 
-TEST(Encode, DeepOutputNeedsNoRecursion) {
+TEST(BridgeEncode, DeepOutputNeedsNoRecursion) {
   // Deeper than any input may be, to show the writer keeps its own stack.
   TokenStream s;
   s.push(make_ident("x"));
@@ -234,7 +234,7 @@ struct MalformedCase {
   const char* detail;  // expected substring of the error
 };
 
-TEST(Decode, RejectsMalformedBuffers) {
+TEST(BridgeDecode, RejectsMalformedBuffers) {
   const MalformedCase cases[] = {
       {"group without delimiter", In{}.u8(kGroup), "truncated delimiter"},
       {"bad delimiter", In{}.u8(kGroup).u8(4).u8(kEnd), "bad delimiter 4"},
@@ -268,7 +268,7 @@ TEST(Decode, RejectsMalformedBuffers) {
   }
 }
 
-TEST(Decode, NestingLimit) {
+TEST(BridgeDecode, NestingLimit) {
   // kMaxNesting levels are fine.
   DecodedInput d = decode_ok(nested(kMaxNesting));
   const TokenStream* s = &d.stream;
@@ -287,7 +287,7 @@ TEST(Decode, NestingLimit) {
   }
 }
 
-TEST(Decode, MalformedBeatsTooDeep) {
+TEST(BridgeDecode, MalformedBeatsTooDeep) {
   // A shim fault after the deep part is still reported as one.
   In in = nested(300);
   in.end();
@@ -297,7 +297,7 @@ TEST(Decode, MalformedBeatsTooDeep) {
   EXPECT_TRUE(std::holds_alternative<MalformedBuffer>(decode_input(late.b)));
 }
 
-TEST(Decode, TooDeepReportsTheFirstOffender) {
+TEST(BridgeDecode, TooDeepReportsTheFirstOffender) {
   // a ( x... 257 deep ) ( ... 300 deep ): the error names the first 257th group.
   In in;
   in.ident("a");
@@ -311,7 +311,7 @@ TEST(Decode, TooDeepReportsTheFirstOffender) {
   EXPECT_EQ(e->messages[0].start, Span{1 + kMaxNesting + 1});
 }
 
-TEST(Expand, TooDeepInputBecomesCompileErrorTokens) {
+TEST(BridgeExpand, TooDeepInputBecomesCompileErrorTokens) {
   for (uint32_t mode : {ZUK_MODE_MAP, ZUK_MODE_DERIVE_SET}) {
     Result r = call(mode, nested(1000).b);
     ASSERT_EQ(r.status, ZUK_OK) << r.text();
@@ -324,7 +324,7 @@ TEST(Expand, TooDeepInputBecomesCompileErrorTokens) {
   }
 }
 
-TEST(Expand, MapHandsTheUsersTokensBack) {
+TEST(BridgeExpand, MapHandsTheUsersTokensBack) {
   // "a" => 1: key and value come back as copies of input trees 0 and 3.
   In in;
   in.lit("\"a\"").punct('=', Spacing::Joint).punct('>').lit("1");
@@ -337,7 +337,7 @@ TEST(Expand, MapHandsTheUsersTokensBack) {
   EXPECT_EQ(d.find("copy1"), std::string::npos) << d;
 }
 
-TEST(Expand, ParseErrorsPointIntoTheInput) {
+TEST(BridgeExpand, ParseErrorsPointIntoTheInput) {
   // "a" 1: the error sits at input tree 1, the literal 1 (handle 2).
   Result r = call(ZUK_MODE_MAP, In{}.lit("\"a\"").lit("1").b);
   ASSERT_EQ(r.status, ZUK_OK) << r.text();
@@ -345,7 +345,7 @@ TEST(Expand, ParseErrorsPointIntoTheInput) {
   EXPECT_EQ(d.rfind("compile_error@2", 0), 0u) << d;
 }
 
-TEST(Expand, PanicsBecomePanicRecords) {
+TEST(BridgeExpand, PanicsBecomePanicRecords) {
   // A derive input with no trees fails the wrapper's first unwrap.
   Result r = call(ZUK_MODE_DERIVE_MAP, {});
   EXPECT_EQ(r.status, ZUK_PANIC);
@@ -364,7 +364,7 @@ TEST(Expand, PanicsBecomePanicRecords) {
   EXPECT_EQ(zuk_expand(ZUK_MODE_MAP, nullptr, 0, nullptr, nullptr), ZUK_PANIC);
 }
 
-TEST(Expand, EmptyOutputIsStillAnAllocation) {
+TEST(BridgeExpand, EmptyOutputIsStillAnAllocation) {
   // An empty map expands to something, but the shim must cope with len 0: the
   // pointer is never null on success.
   Result r = call(ZUK_MODE_MAP, {});
@@ -374,7 +374,7 @@ TEST(Expand, EmptyOutputIsStillAnAllocation) {
 // Random corruptions of valid buffers: every outcome is a status with a
 // well-formed output, never a crash or an escaping exception (run under the
 // sanitizers to catch the rest).
-TEST(Expand, SurvivesCorruptedBuffers) {
+TEST(BridgeExpand, SurvivesCorruptedBuffers) {
   In base;
   base.ident("Nested")
       .punct('!', Spacing::Alone)

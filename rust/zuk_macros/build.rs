@@ -41,8 +41,8 @@ fn main() {
     }
     sources.sort();
 
-    // Objects are reused only when built by the same command and newer than
-    // their source and every header.
+    // An object is reused only if the same command built it and it is newer
+    // than its source and every header.
     let command = format!("{:?} {:?} {:?}", cxx, FLAGS, includes);
     let stamp = out.join("zuk_core.cmd");
     let same_command = fs::read_to_string(&stamp).map_or(false, |s| s == command);
@@ -56,9 +56,12 @@ fn main() {
             source.file_stem().unwrap().to_string_lossy()
         );
         let object = out.join(name);
+        if !same_command {
+            // Built by another command: never to be mistaken for fresh.
+            let _ = fs::remove_file(&object);
+        }
         let built = modified(&object);
-        let fresh = same_command
-            && built.is_some()
+        let fresh = built.is_some()
             && modified(source) < built
             && headers.map_or(true, |h| Some(h) < built);
         if !fresh {
