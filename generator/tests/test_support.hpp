@@ -15,7 +15,7 @@ namespace zuk::testing {
 // own key type is.
 struct AnyKey {
   std::variant<std::string, std::vector<uint8_t>, char32_t, bool, uint8_t, int16_t, uint32_t,
-               int64_t, unsigned __int128>
+               int64_t, uint64_t, unsigned __int128>
       value;
 };
 
