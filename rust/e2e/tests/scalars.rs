@@ -282,3 +282,16 @@ fn sets_of_every_width() {
     check_not_in(&SET_I128, &[&0i128, &-7, &(1 << 64)]);
     check_not_in(&SET_U64, &[&0u64, &(u64::MAX - 1), &8]);
 }
+
+/// Hex digits run straight into the suffix (`0xbu8` is 11 with suffix u8),
+/// and underscores may stand anywhere after the first digit.
+static RADIX_EDGES: Set<u8> = zuk::zuk_set! { 0xbu8, 0xeu8, 0b10u8, 0o7u8, 1_0_u8, 0xf_fu8, 0x_1_u8 };
+static HEX_E: Set<u16> = zuk::zuk_set! { 0xfu16, 0x1eu16, 0xe_eu16 };
+
+#[test]
+fn radix_and_separator_edges() {
+    check_set(&RADIX_EDGES, &[11, 14, 2, 7, 10, 255, 1]);
+    check_not_in(&RADIX_EDGES, &[&0u8, &0xb0, &8, &100]);
+    check_set(&HEX_E, &[15, 30, 0xee]);
+    check_not_in(&HEX_E, &[&0xf0u16, &0x1e0]);
+}
