@@ -1,0 +1,110 @@
+//! The derive-kind registrations: the body travels packed inside an item, the
+//! derive hands back `macro_rules! proc_macro_call... { () => { TABLE } }`,
+//! and the caller invokes that macro.
+
+use zuk::{Map, Set};
+use zuk_e2e::{check_absent, check_map, check_set};
+
+/// Packs a map body the way the derive protocol expects it: the fifth tree
+/// of the item holds the variant whose discriminant carries the body in the
+/// third tree of `stringify!(...)`.
+macro_rules! map_via_derive {
+    ($($body:tt)*) => {{
+        #[derive(zuk::_expr_shim_zuk_map)]
+        #[allow(dead_code)]
+        enum ZukInput {
+            Value = (stringify!($($body)*), 0).1,
+        }
+        proc_macro_call!()
+    }};
+}
+
+macro_rules! set_via_derive {
+    ($($body:tt)*) => {{
+        #[derive(zuk::_expr_shim_zuk_set)]
+        #[allow(dead_code)]
+        enum ZukInput {
+            Value = (stringify!($($body)*), 0).1,
+        }
+        proc_macro_call!()
+    }};
+}
+
+static COLOURS: Map<&'static str, u32> = map_via_derive! {
+    "red" => 0xff0000,
+    "green" => 0x00ff00,
+    "blue" => 0x0000ff,
+    "white" => 0xffffff,
+    "black" => 0,
+    "orange" => 0xffa500,
+    "purple" => 0x800080,
+};
+
+static PRIMES: Set<u16> = set_via_derive! { 2u16, 3u16, 5u16, 7u16, 11u16, 13u16, 65521u16 };
+
+#[test]
+fn derive_map_and_set() {
+    check_map(
+        &COLOURS,
+        &[
+            ("red", 0xff0000),
+            ("green", 0x00ff00),
+            ("blue", 0x0000ff),
+            ("white", 0xffffff),
+            ("black", 0),
+            ("orange", 0xffa500),
+            ("purple", 0x800080),
+        ],
+    );
+    check_absent(&COLOURS, &["Red", "gree", "blues", ""]);
+    check_set(&PRIMES, &[2, 3, 5, 7, 11, 13, 65521]);
+    for n in [0u16, 1, 4, 9, 65535] {
+        assert!(!PRIMES.contains(&n), "{} is not prime", n);
+    }
+}
+
+#[test]
+fn derive_and_function_like_give_the_same_table() {
+    static DIRECT: Map<&'static str, u32> = zuk::zuk_map! {
+        "red" => 0xff0000,
+        "green" => 0x00ff00,
+        "blue" => 0x0000ff,
+        "white" => 0xffffff,
+        "black" => 0,
+        "orange" => 0xffa500,
+        "purple" => 0x800080,
+    };
+    assert_eq!(DIRECT.key, COLOURS.key);
+    assert_eq!(&*DIRECT.disps, &*COLOURS.disps);
+    assert_eq!(&*DIRECT.entries, &*COLOURS.entries);
+}
+
+#[test]
+fn nested_names_carry_the_count_of_bangs() {
+    // "Nested" counts the `!` in the body: one here, so the macro is
+    // proc_macro_call_1.
+    let flags: Map<u8, bool> = {
+        #[derive(zuk::_expr_shim_zuk_map)]
+        #[allow(dead_code)]
+        enum ZukInput {
+            Nested = (stringify!(1u8 => !false, 2u8 => false), 0).1,
+        }
+        proc_macro_call_1!()
+    };
+    check_map(&flags, &[(1, true), (2, false)]);
+
+    // A base after "Nested" adds to the count: 2 + 2 = 4. The inner table is
+    // a value of the outer one, each with a macro name of its own.
+    let outer: Map<char, Map<u8, u8>> = {
+        #[derive(zuk::_expr_shim_zuk_map)]
+        #[allow(dead_code)]
+        enum ZukInput {
+            Nested2 = (stringify!('a' => zuk::zuk_map! { 1u8 => 10, 2u8 => 20 },
+                                  'b' => zuk::zuk_map! {}), 0).1,
+        }
+        proc_macro_call_4!()
+    };
+    assert_eq!(outer.get(&'a').and_then(|m| m.get(&2)), Some(&20));
+    assert!(outer.get(&'b').map_or(false, |m| m.is_empty()));
+    assert!(outer.get(&'c').is_none());
+}
