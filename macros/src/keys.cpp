@@ -210,10 +210,7 @@ std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> ent
   if (auto e = check_encodings(entries)) return e;
   if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token");
   if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token");
-  if (entries.size() > std::numeric_limits<uint32_t>::max()) {
-    return over_expr(*entries.back().key.expr,
-                     "too many entries: a table holds at most 4294967295 keys");
-  }
+  if (!entries.empty()) return check_entry_count(entries.size(), *entries.back().key.expr);
   return std::nullopt;
 }
 
@@ -251,6 +248,11 @@ std::variant<Set, ParseError> parse_set(const TokenStream& body) {
     }
     return unit;
   });
+}
+
+std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
+  if (count <= std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return over_expr(last, "too many entries: a table holds at most 4294967295 keys");
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {

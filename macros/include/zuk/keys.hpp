@@ -67,6 +67,10 @@ struct Set {
 std::variant<Map, ParseError> parse_map(const TokenStream& body);
 std::variant<Set, ParseError> parse_set(const TokenStream& body);
 
+// Slot numbers are 32-bit, so a table holds at most 4294967295 keys; a body
+// with more fails over its last key.
+std::optional<ParseError> check_entry_count(size_t count, const Expr& last);
+
 // "duplicate key" over the later of the first two equal keys.
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries);
 // Keys of different types with identical encodings can never be told apart
