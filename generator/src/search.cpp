@@ -4,16 +4,19 @@
 //
 // For a fixed d1, key j lands in ((c_j + d2) mod 2^32) mod n with
 // c_j = f1_j * d1 + f2_j. Until the 32-bit sum wraps, consecutive d2 give
-// consecutive slots modulo n; after the wrap the slots restart at 0. So
-// whether key j is blocked at d2 = d, d + 1, ..., d + 63 is at most three runs
-// of the occupied-slot bitmap, and the OR over the bucket's keys shows every
-// d2 of the window at which all of them find a free slot. Only such a d2
-// needs the check that the keys do not collide with each other.
+// consecutive slots modulo n; after the wrap the slots restart at 0. With the
+// occupied-slot bitmap laid out twice in a row, key j's slots for a run of
+// consecutive d2 are consecutive bits, so one load per key tests 56 values of
+// d2 at once, and the OR over the bucket's keys shows every d2 of the window
+// at which all of them find a free slot. Only such a d2 needs the check that
+// the keys do not collide with each other.
 //
 // The table clusters as it fills (every bucket takes the first free pair),
 // so a single key often meets long runs of taken slots; a second bitmap
 // level lets it jump over them a few thousand slots at a time.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "zuk/generator.hpp"
@@ -52,7 +55,7 @@ class Ring {
   explicit Ring(uint32_t n)
       : n_(n),
         nwords_((2 * size_t{n} + 63) / 64),
-        words_(nwords_ + 1, 0),  // a spare word, so a run may read one past its start
+        words_(nwords_ + 1, 0),  // a spare word for reads past the last bit
         full_((nwords_ + 63) / 64, 0) {
     // Bits past the end count as occupied, so the last word can fill up.
     if ((2 * size_t{n}) % 64 != 0) set_bits(nwords_ - 1, kAllOnes << ((2 * size_t{n}) % 64));
@@ -77,6 +80,13 @@ class Ring {
     const unsigned o = p & 63;
     // Two shifts, so that o = 0 needs no branch.
     return (words_[w] >> o) | ((words_[w + 1] << 1) << (63 - o));
+  }
+
+  // The bitmap as bytes: on a little-endian machine ring bit p is bit p % 8
+  // of byte p / 8. Eight bytes may be read from any byte that holds a ring
+  // bit.
+  const unsigned char* bytes() const {
+    return reinterpret_cast<const unsigned char*>(words_.data());
   }
 
   // The first clear bit in [from, limit), or limit; limit <= 2n.
@@ -144,37 +154,71 @@ bool has_twins(const Member* keys, size_t m) {
   return std::adjacent_find(words.begin(), words.end()) != words.end();
 }
 
-// The first offset in [0, limit) at which none of the M keys, key j at ring
+// The first offset in [0, limit) at which none of the m keys, key j at ring
 // position p[j] + offset, meets a taken slot; limit if there is none.
+//
+// A window is 56 offsets: one unaligned 8-byte load per key, shifted by at
+// most 7 bits, covers it, and since 56 bits are whole bytes the shift of a
+// key stays the same from window to window.
+constexpr uint64_t kWindow = 56;
+
 template <size_t M>
-uint64_t scan(const Ring& used, const uint32_t* p, uint64_t limit) {
-  uint32_t at[M];
-  for (size_t j = 0; j < M; ++j) at[j] = p[j];
-  for (uint64_t off = 0; off < limit; off += 64) {
-    uint64_t taken = limit - off >= 64 ? 0 : kAllOnes << (limit - off);
-    for (size_t j = 0; j < M; ++j) taken |= used.run64(at[j] + off);
+uint64_t scan_fixed(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
+  // Little-endian only (see Ring::bytes).
+  constexpr size_t kMax = M == 0 ? 64 : M;  // M = 0: any m up to 64
+  const size_t count = M == 0 ? m : M;
+  const unsigned char* base[kMax];
+  unsigned shift[kMax];
+  for (size_t j = 0; j < count; ++j) {
+    base[j] = used.bytes() + (p[j] >> 3);
+    shift[j] = p[j] & 7;
+  }
+  auto load = [](const unsigned char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  uint64_t off = 0, byte = 0;
+  for (; off + kWindow <= limit; off += kWindow, byte += kWindow / 8) {
+    uint64_t taken = kAllOnes << kWindow;
+    for (size_t j = 0; j < count; ++j) taken |= load(base[j] + byte) >> shift[j];
+    if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
+  }
+  if (off < limit) {
+    uint64_t taken = kAllOnes << (limit - off);
+    for (size_t j = 0; j < count; ++j) taken |= load(base[j] + byte) >> shift[j];
     if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
   }
   return limit;
 }
 
-uint64_t scan_any(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
-  switch (m) {
-    case 2: return scan<2>(used, p, limit);
-    case 3: return scan<3>(used, p, limit);
-    case 4: return scan<4>(used, p, limit);
-    case 5: return scan<5>(used, p, limit);
-    case 6: return scan<6>(used, p, limit);
-    case 7: return scan<7>(used, p, limit);
-    case 8: return scan<8>(used, p, limit);
-    default: break;
-  }
+// The same with one aligned-word extraction per key and window.
+uint64_t scan_words(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
   for (uint64_t off = 0; off < limit; off += 64) {
     uint64_t taken = limit - off >= 64 ? 0 : kAllOnes << (limit - off);
     for (size_t j = 0; j < m && taken != kAllOnes; ++j) taken |= used.run64(p[j] + off);
     if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
   }
   return limit;
+}
+
+uint64_t scan(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (m) {
+      case 2: return scan_fixed<2>(used, p, m, limit);
+      case 3: return scan_fixed<3>(used, p, m, limit);
+      case 4: return scan_fixed<4>(used, p, m, limit);
+      case 5: return scan_fixed<5>(used, p, m, limit);
+      case 6: return scan_fixed<6>(used, p, m, limit);
+      case 7: return scan_fixed<7>(used, p, m, limit);
+      case 8: return scan_fixed<8>(used, p, m, limit);
+      default:
+        // Larger buckets are rare; beyond 64 keys only hand-made words go.
+        if (m <= 64) return scan_fixed<0>(used, p, m, limit);
+        break;
+    }
+  }
+  return scan_words(used, p, m, limit);
 }
 
 class Placer {
@@ -230,7 +274,7 @@ class Placer {
         at_[j] = k.slot;
         straight = std::min(straight, k.to_wrap);
       }
-      const uint64_t off = scan_any(used_, at_.data(), m, straight);
+      const uint64_t off = scan(used_, at_.data(), m, straight);
       if (off == straight) {
         d += straight;
         continue;
