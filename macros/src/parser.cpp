@@ -1,0 +1,961 @@
+// Expressions: precedence climbing over token trees.
+//
+// Left-associative operator chains and postfix chains are loops, so their
+// length costs no stack; everything that nests (operands of prefix
+// operators, right-hand sides, sub-expressions in groups, types, patterns)
+// passes a DepthGuard.
+#include <array>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "parser_impl.hpp"
+#include "zuk/expr.hpp"
+
+namespace zuk {
+
+TokenStream Expr::tokens() const {
+  TokenStream out;
+  out.reserve(end - begin);
+  for (uint32_t i = begin; i < end; ++i) out.push((*stream)[i]);
+  return out;
+}
+
+namespace detail {
+
+namespace {
+
+std::string_view one_char(char ch) {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<char>(i);
+    return t;
+  }();
+  return {&table[static_cast<unsigned char>(ch)], 1};
+}
+
+// Binding strength, weakest first.
+enum Prec : int {
+  kAssign = 1,  // = += ...   right-associative
+  kRange,       // .. ..=     non-associative
+  kOr,          // ||
+  kAnd,         // &&
+  kCompare,     // == != < > <= >=   non-associative
+  kBitOr,       // |
+  kBitXor,      // ^
+  kBitAnd,      // &
+  kShift,       // << >>
+  kSum,         // + -
+  kProduct,     // * / %
+  kCast,        // as
+};
+
+struct BinOp {
+  int prec = 0;
+  ExprKind kind = ExprKind::Binary;
+  uint32_t len = 0;
+};
+
+std::optional<BinOp> binop_at(Cursor& c) {
+  Op o = op_at(c);
+  if (o.len == 0) {
+    const TokenTree* t = c.peek();
+    if (t && t->is_ident("as")) return BinOp{kCast, ExprKind::Cast, 1};
+    return std::nullopt;
+  }
+  struct Entry {
+    std::string_view text;
+    int prec;
+    ExprKind kind;
+  };
+  static constexpr Entry kOps[] = {
+      {"=", kAssign, ExprKind::Assign},     {"+=", kAssign, ExprKind::AssignOp},
+      {"-=", kAssign, ExprKind::AssignOp},  {"*=", kAssign, ExprKind::AssignOp},
+      {"/=", kAssign, ExprKind::AssignOp},  {"%=", kAssign, ExprKind::AssignOp},
+      {"^=", kAssign, ExprKind::AssignOp},  {"&=", kAssign, ExprKind::AssignOp},
+      {"|=", kAssign, ExprKind::AssignOp},  {"<<=", kAssign, ExprKind::AssignOp},
+      {">>=", kAssign, ExprKind::AssignOp}, {"..", kRange, ExprKind::Range},
+      {"..=", kRange, ExprKind::Range},     {"||", kOr, ExprKind::Binary},
+      {"&&", kAnd, ExprKind::Binary},       {"==", kCompare, ExprKind::Binary},
+      {"!=", kCompare, ExprKind::Binary},   {"<", kCompare, ExprKind::Binary},
+      {">", kCompare, ExprKind::Binary},    {"<=", kCompare, ExprKind::Binary},
+      {">=", kCompare, ExprKind::Binary},   {"|", kBitOr, ExprKind::Binary},
+      {"^", kBitXor, ExprKind::Binary},     {"&", kBitAnd, ExprKind::Binary},
+      {"<<", kShift, ExprKind::Binary},     {">>", kShift, ExprKind::Binary},
+      {"+", kSum, ExprKind::Binary},        {"-", kSum, ExprKind::Binary},
+      {"*", kProduct, ExprKind::Binary},    {"/", kProduct, ExprKind::Binary},
+      {"%", kProduct, ExprKind::Binary},
+  };
+  for (const Entry& e : kOps)
+    if (e.text == o.text) return BinOp{e.prec, e.kind, o.len};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Op op_at(Cursor& c, uint32_t k) {
+  const TokenTree* t0 = c.peek(k);
+  const Punct* p0 = t0 ? t0->punct() : nullptr;
+  if (!p0) return {};
+  char buf[3] = {p0->ch, 0, 0};
+  uint32_t n = 1;
+  for (const Punct* p = p0; n < 3 && p->spacing == Spacing::Joint;) {
+    const TokenTree* t = c.peek(k + n);
+    const Punct* q = t ? t->punct() : nullptr;
+    if (!q) break;
+    buf[n++] = q->ch;
+    p = q;
+  }
+  static constexpr std::string_view k3[] = {"<<=", ">>=", "...", "..="};
+  static constexpr std::string_view k2[] = {"::", "->", "=>", "==", "!=", "<=", ">=",
+                                            "&&", "||", "+=", "-=", "*=", "/=", "%=",
+                                            "^=", "&=", "|=", "<<", ">>", ".."};
+  if (n == 3)
+    for (std::string_view s : k3)
+      if (s == std::string_view(buf, 3)) return {s, 3};
+  if (n >= 2)
+    for (std::string_view s : k2)
+      if (s == std::string_view(buf, 2)) return {s, 2};
+  return {one_char(p0->ch), 1};
+}
+
+bool is_reserved(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "as",     "async", "await",  "box",     "break",    "const",  "continue", "crate",
+      "do",     "dyn",   "else",   "enum",    "extern",   "false",  "final",    "fn",
+      "for",    "if",    "impl",   "in",      "let",      "loop",   "macro",    "match",
+      "mod",    "move",  "mut",    "override", "priv",    "pub",    "ref",      "return",
+      "self",   "Self",  "static", "struct",  "super",    "trait",  "true",     "type",
+      "typeof", "unsafe", "unsized", "use",   "virtual",  "where",  "while",    "yield",
+      "abstract", "become", "try",
+  };
+  for (std::string_view k : kWords)
+    if (k == w) return true;
+  return false;
+}
+
+std::optional<Span> first_token(const TokenStream& stream, uint32_t from) {
+  std::vector<std::pair<const TokenStream*, uint32_t>> outer;
+  const TokenStream* s = &stream;
+  uint32_t i = from;
+  for (;;) {
+    if (i >= s->size()) {
+      if (outer.empty()) return std::nullopt;
+      std::tie(s, i) = outer.back();
+      outer.pop_back();
+      continue;
+    }
+    const TokenTree& t = (*s)[i];
+    const Group* g = t.group();
+    if (g && g->delimiter == Delimiter::None) {
+      outer.emplace_back(s, i + 1);
+      s = &g->stream;
+      i = 0;
+      continue;
+    }
+    return t.span();
+  }
+}
+
+// ---- errors and token tests ----
+
+void ExprParser::fail(Span s, std::string msg) { throw ParseFailure{ParseError::at(s, std::move(msg))}; }
+
+void ExprParser::expected(Cursor& c, std::string_view what) {
+  if (const TokenTree* t = c.peek()) fail(t->span(), "expected " + std::string(what));
+  fail(c.eof_span, "unexpected end of input, expected " + std::string(what));
+}
+
+void ExprParser::too_deep(Cursor& c) {
+  fail(c.span(),
+       "expression nested too deeply (more than " + std::to_string(kMaxSyntaxDepth) + " levels)");
+}
+
+void ExprParser::note_leftover(Cursor& inner) {
+  if (unread_ || inner.at_end()) return;
+  unread_ = first_token(*inner.s, inner.pos);
+}
+
+bool ExprParser::is_punct(Cursor& c, char ch, uint32_t k) {
+  const TokenTree* t = c.peek(k);
+  return t && t->is_punct(ch);
+}
+
+bool ExprParser::is_kw(Cursor& c, std::string_view kw, uint32_t k) {
+  const TokenTree* t = c.peek(k);
+  return t && t->is_ident(kw);
+}
+
+bool ExprParser::is_lifetime(Cursor& c, uint32_t k) {
+  const TokenTree* t = c.peek(k);
+  const Punct* p = t ? t->punct() : nullptr;
+  if (!p || p->ch != '\'' || p->spacing != Spacing::Joint) return false;
+  const TokenTree* n = c.peek(k + 1);
+  return n && n->ident();
+}
+
+const Group* ExprParser::group_at(Cursor& c, Delimiter d, uint32_t k) {
+  const TokenTree* t = c.peek(k);
+  const Group* g = t ? t->group() : nullptr;
+  return g && g->delimiter == d ? g : nullptr;
+}
+
+const Group* ExprParser::delimited_at(Cursor& c, uint32_t k) {
+  const TokenTree* t = c.peek(k);
+  const Group* g = t ? t->group() : nullptr;
+  return g && g->delimiter != Delimiter::None ? g : nullptr;
+}
+
+bool ExprParser::is_path_start_ident(Cursor& c, uint32_t k) {
+  const TokenTree* t = c.peek(k);
+  const Ident* id = t ? t->ident() : nullptr;
+  if (!id) return false;
+  std::string_view w = id->text;
+  return w == "self" || w == "Self" || w == "super" || w == "crate" || (w != "_" && !is_reserved(w));
+}
+
+bool ExprParser::can_begin_expr(Cursor& c, unsigned res) {
+  const TokenTree* t = c.peek();
+  if (!t) return false;
+  if (t->literal()) return true;
+  if (const Group* g = t->group()) return !(g->delimiter == Delimiter::Brace && (res & kNoStruct));
+  if (const Ident* id = t->ident()) {
+    static constexpr std::string_view kStarters[] = {
+        "async", "break", "const", "continue", "crate", "false", "for",   "if",   "let",
+        "loop",  "match", "move",  "return",   "self",  "Self",  "static", "super", "true",
+        "try",   "unsafe", "while", "yield",   "become", "_"};
+    for (std::string_view s : kStarters)
+      if (id->text == s) return true;
+    return !is_reserved(id->text);
+  }
+  if (is_lifetime(c)) return true;
+  // By the glued operator: `-` starts an expression, `-=` does not.
+  static constexpr std::string_view kOps[] = {"!", "-", "*", "&", "&&", "|", "||", "<",
+                                              "<<", "#", "::", "..", "..="};
+  std::string_view op = op_at(c).text;
+  for (std::string_view s : kOps)
+    if (op == s) return true;
+  return false;
+}
+
+void ExprParser::expect_punct(Cursor& c, char ch, std::string_view what) {
+  if (!is_punct(c, ch)) expected(c, what);
+  c.bump();
+}
+
+void ExprParser::skip_outer_attrs(Cursor& c) {
+  while (is_punct(c, '#')) {
+    if (!group_at(c, Delimiter::Bracket, 1)) {
+      c.bump();
+      expected(c, "`[`");
+    }
+    c.bump(2);
+  }
+}
+
+void ExprParser::skip_inner_attrs(Cursor& c) {
+  while (is_punct(c, '#') && is_punct(c, '!', 1) && group_at(c, Delimiter::Bracket, 2)) c.bump(3);
+}
+
+bool ExprParser::is_block_like(const Expr* e) {
+  switch (e->kind) {
+    case ExprKind::Block: case ExprKind::Unsafe: case ExprKind::Const: case ExprKind::TryBlock:
+    case ExprKind::If: case ExprKind::Match: case ExprKind::Loop: case ExprKind::While:
+    case ExprKind::ForLoop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ExprParser::is_brace_macro(const Expr* e) {
+  if (e->kind != ExprKind::Macro) return false;
+  const Group* g = (*e->stream)[e->end - 1].group();
+  return g && g->delimiter == Delimiter::Brace;
+}
+
+bool ExprParser::is_complete(const Expr* e, unsigned res) {
+  return (res & kStmt) && (is_block_like(e) || ((res & kMacroStmt) && is_brace_macro(e)));
+}
+
+// ---- operators ----
+
+const Expr* ExprParser::parse_top() { return assoc(top, 0, 0); }
+
+const Expr* ExprParser::expr(Cursor& c, unsigned res) {
+  DepthGuard guard(*this, c);
+  return assoc(c, 0, res);
+}
+
+const Expr* ExprParser::assoc(Cursor& c, int min_prec, unsigned res) {
+  c.skip_empty();
+  Op o = op_at(c);
+  // A leading range takes no operators on its left and ends the chain.
+  if (o.text == ".." || o.text == "..=") return prefix_range(c, res);
+  const Expr* lhs = prefix(c, res);
+  return assoc_rest(c, min_prec, lhs, res);
+}
+
+const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
+  uint32_t begin = c.pos;
+  Span op_span = c.span();
+  Op o = op_at(c);
+  c.bump(o.len);
+  Expr* e = nullptr;
+  if (can_begin_expr(c, res)) {
+    const Expr* rhs;
+    {
+      DepthGuard guard(*this, c);
+      rhs = assoc(c, kRange + 1, res & ~(kStmt | kMacroStmt));
+    }
+    e = make(ExprKind::Range, c, begin);
+    e->children = {rhs};
+  } else {
+    if (o.text == "..=") fail(op_span, "inclusive range with no end");
+    e = make(ExprKind::Range, c, begin);
+  }
+  return e;
+}
+
+const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, unsigned res) {
+  // In statement position `{ .. } - 1` is two statements, as in rustc.
+  if (is_complete(lhs, res)) return lhs;
+  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const uint32_t begin = lhs->begin;
+  bool after_compare = false;
+  for (;;) {
+    std::optional<BinOp> op = binop_at(c);
+    if (!op || op->prec < min_prec) break;
+    Span op_span = c.span();
+    if (op->prec == kCompare && after_compare) fail(op_span, "comparison operators cannot be chained");
+    c.bump(op->len);
+    if (op->kind == ExprKind::Cast) {
+      cast_type(c);
+      Expr* e = make(ExprKind::Cast, c, begin);
+      e->children = {lhs};
+      lhs = e;
+      after_compare = false;
+      continue;
+    }
+    if (op->kind == ExprKind::Range) {
+      Expr* e;
+      if (can_begin_expr(c, res)) {
+        const Expr* rhs;
+        {
+          DepthGuard guard(*this, c);
+          rhs = assoc(c, kRange + 1, sub);
+        }
+        e = make(ExprKind::Range, c, begin);
+        e->children = {lhs, rhs};
+      } else {
+        if (op->len == 3) fail(op_span, "inclusive range with no end");
+        e = make(ExprKind::Range, c, begin);
+        e->children = {lhs};
+      }
+      // Non-associative: `a..b..c` leaves `..c` to the caller.
+      return e;
+    }
+    const Expr* rhs;
+    {
+      DepthGuard guard(*this, c);
+      rhs = assoc(c, op->prec == kAssign ? kAssign : op->prec + 1, sub);
+    }
+    Expr* e = make(op->kind, c, begin);
+    e->children = {lhs, rhs};
+    lhs = e;
+    after_compare = op->prec == kCompare;
+  }
+  return lhs;
+}
+
+// ---- prefix and postfix ----
+
+const Expr* ExprParser::prefix(Cursor& c, unsigned res) {
+  const TokenTree* t = c.peek();
+  if (!t) expected(c, "expression");
+  const uint32_t begin = c.pos;
+  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  if (t->is_punct('#')) {
+    // Attributes are kept in the range but not interpreted; the attributed
+    // expression is wrapped so it never passes for a bare literal.
+    skip_outer_attrs(c);
+    const Expr* inner;
+    {
+      DepthGuard guard(*this, c);
+      inner = prefix(c, sub);
+    }
+    Expr* e = make(ExprKind::Paren, c, begin);
+    e->children = {inner};
+    return e;
+  }
+  if (t->is_punct('-') || t->is_punct('!') || t->is_punct('*')) {
+    char op = t->punct()->ch;
+    c.bump();
+    const Expr* operand;
+    {
+      DepthGuard guard(*this, c);
+      operand = prefix(c, sub);
+    }
+    Expr* e = make(ExprKind::Unary, c, begin);
+    e->op = op;
+    e->children = {operand};
+    return e;
+  }
+  if (t->is_punct('&')) {
+    c.bump();  // one tree: `&&x` is two references
+    if (is_kw(c, "raw") && (is_kw(c, "const", 1) || is_kw(c, "mut", 1)))
+      c.bump(2);
+    else if (is_kw(c, "mut"))
+      c.bump();
+    const Expr* operand;
+    {
+      DepthGuard guard(*this, c);
+      operand = prefix(c, sub);
+    }
+    Expr* e = make(ExprKind::Ref, c, begin);
+    e->children = {operand};
+    return e;
+  }
+  return postfix(c, bottom(c, res), res);
+}
+
+const Expr* ExprParser::postfix(Cursor& c, const Expr* e, unsigned res) {
+  const uint32_t begin = e->begin;
+  for (;;) {
+    const TokenTree* t = c.peek();
+    if (!t) break;
+    if (t->is_punct('?')) {
+      c.bump();
+      Expr* n = make(ExprKind::Try, c, begin);
+      n->children = {e};
+      e = n;
+      continue;
+    }
+    if (is_op(c, ".")) {
+      e = dot_suffix(c, e);
+      continue;
+    }
+    // `match x {} (a)` in statement position is two statements.
+    if (is_complete(e, res)) break;
+    const Group* g = t->group();
+    if (g && g->delimiter == Delimiter::Parenthesis) {
+      c.bump();
+      Cursor inner(g->stream, g->span);
+      std::vector<const Expr*> children{e};
+      comma_list(inner, children);
+      Expr* n = make(ExprKind::Call, c, begin);
+      n->children = std::move(children);
+      e = n;
+      continue;
+    }
+    if (g && g->delimiter == Delimiter::Bracket) {
+      c.bump();
+      Cursor inner(g->stream, g->span);
+      const Expr* index = expr(inner, 0);
+      if (!inner.at_end()) fail(inner.span(), "expected `]`");
+      Expr* n = make(ExprKind::Index, c, begin);
+      n->children = {e, index};
+      e = n;
+      continue;
+    }
+    break;
+  }
+  return e;
+}
+
+const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
+  const uint32_t begin = receiver->begin;
+  c.bump();  // `.`
+  const TokenTree* t = c.peek();
+  if (t && t->ident()) {
+    if (t->is_ident("await")) {
+      c.bump();
+      Expr* e = make(ExprKind::Await, c, begin);
+      e->children = {receiver};
+      return e;
+    }
+    c.bump();
+    bool turbofish = false;
+    if (is_op(c, "::") && is_punct(c, '<', 2)) {
+      c.bump(3);
+      generic_args(c);
+      turbofish = true;
+    }
+    if (const Group* g = group_at(c, Delimiter::Parenthesis)) {
+      c.bump();
+      Cursor inner(g->stream, g->span);
+      std::vector<const Expr*> children{receiver};
+      comma_list(inner, children);
+      Expr* e = make(ExprKind::MethodCall, c, begin);
+      e->children = std::move(children);
+      return e;
+    }
+    if (turbofish) expected(c, "`(`");
+    Expr* e = make(ExprKind::Field, c, begin);
+    e->children = {receiver};
+    return e;
+  }
+  // Tuple index; `x.0.1` arrives as the float literal `0.1`.
+  if (const Literal* lit = t ? t->literal() : nullptr; lit && !lit->text.empty() && lit->text[0] >= '0' &&
+                                                      lit->text[0] <= '9') {
+    c.bump();
+    Expr* e = make(ExprKind::Field, c, begin);
+    e->children = {receiver};
+    return e;
+  }
+  expected(c, "field name, method or tuple index after `.`");
+}
+
+void ExprParser::comma_list(Cursor& inner, std::vector<const Expr*>& out) {
+  while (!inner.at_end()) {
+    out.push_back(expr(inner, 0));
+    if (inner.at_end()) break;
+    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
+    inner.bump();
+  }
+}
+
+// ---- atoms ----
+
+const Expr* ExprParser::bottom(Cursor& c, unsigned res) {
+  const TokenTree* t = c.peek();
+  if (!t) expected(c, "expression");
+  const uint32_t begin = c.pos;
+  if (t->literal()) {
+    c.bump();
+    return make(ExprKind::Lit, c, begin);
+  }
+  if (const Group* g = t->group()) {
+    switch (g->delimiter) {
+      case Delimiter::Parenthesis: return paren(c);
+      case Delimiter::Bracket: return array(c);
+      case Delimiter::Brace: return block(c, ExprKind::Block, begin);
+      case Delimiter::None: return none_group(c, res);
+    }
+  }
+  if (t->ident()) return ident_expr(c, res);
+  if (is_lifetime(c)) return labeled(c);
+  if (t->is_punct('|')) return closure(c, begin, res);
+  if (t->is_punct('<')) {
+    qself(c);
+    return path_expr(c, begin, res, true);
+  }
+  if (is_op(c, "::")) return path_expr(c, begin, res, false);
+  fail(t->span(), "expected expression");
+}
+
+bool ExprParser::is_closure_start(Cursor& c, uint32_t k) {
+  // [static] [async] [move] |
+  if (is_kw(c, "static", k)) ++k;
+  if (is_kw(c, "async", k)) ++k;
+  if (is_kw(c, "move", k)) ++k;
+  return is_punct(c, '|', k);
+}
+
+const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
+  const TokenTree* t = c.peek();
+  const uint32_t begin = c.pos;
+  std::string_view w = t->ident()->text;
+  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  if (w == "true" || w == "false") {
+    c.bump();
+    return make(ExprKind::Lit, c, begin);
+  }
+  if (w == "_") {
+    c.bump();
+    return make(ExprKind::Underscore, c, begin);
+  }
+  if (w == "if") return if_expr(c, begin);
+  if (w == "match") return match_expr(c, begin);
+  if (w == "loop") return loop_expr(c, begin);
+  if (w == "while") return while_expr(c, begin);
+  if (w == "for") {
+    // `for<'a> |..|` is a closure binder; `for <T as Tr>::C in ..` a loop.
+    bool binder = is_punct(c, '<', 1) && (is_punct(c, '>', 2) || is_lifetime(c, 2));
+    return binder ? closure(c, begin, res) : for_expr(c, begin);
+  }
+  if (w == "let") {
+    if (!(res & kAllowLet)) fail(t->span(), "expected expression, found `let` statement");
+    return let_expr(c, res);
+  }
+  if (w == "unsafe") {
+    c.bump();
+    return block(c, ExprKind::Unsafe, begin);
+  }
+  if (w == "async" || w == "const" || w == "static" || w == "move") {
+    if ((w == "async" || w == "const") && group_at(c, Delimiter::Brace, 1)) {
+      c.bump();
+      return block(c, w == "async" ? ExprKind::Async : ExprKind::Const, begin);
+    }
+    if (w == "async" && is_kw(c, "move", 1) && group_at(c, Delimiter::Brace, 2)) {
+      c.bump(2);
+      return block(c, ExprKind::Async, begin);
+    }
+    if (is_closure_start(c, w == "const" ? 1 : 0)) return closure(c, begin, res);  // incl. const closures
+    if (w != "async") {
+      c.bump();
+      expected(c, w == "const" ? "`{` or closure" : "closure");
+    }
+    // `async` as an identifier (2015 edition) falls through to a path.
+  }
+  if (w == "try" && group_at(c, Delimiter::Brace, 1)) {
+    c.bump();
+    return block(c, ExprKind::TryBlock, begin);
+  }
+  if (w == "return") return jump(c, ExprKind::Return, sub);
+  if (w == "break") return jump(c, ExprKind::Break, sub);
+  if (w == "continue") return jump(c, ExprKind::Continue, sub);
+  if (w == "yield") return jump(c, ExprKind::Yield, sub);
+  if (w == "become") return jump(c, ExprKind::Become, sub);
+  if (w == "async" || w == "try") {
+    // Plain identifiers in the 2015 edition (`try!(..)` included).
+    c.bump();
+    return path_tail(c, begin, res, false);
+  }
+  if (!is_path_start_ident(c)) fail(t->span(), "expected expression");
+  return path_expr(c, begin, res, false);
+}
+
+const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, unsigned res, bool qualified) {
+  bool generic = false;
+  if (qualified) {
+    // qself() stopped at the `::` after `>`.
+    c.bump(2);
+    expr_segments(c, generic);
+  } else {
+    if (is_op(c, "::")) c.bump(2);
+    expr_segments(c, generic);
+  }
+  return path_tail(c, begin, res, generic || qualified);
+}
+
+// What may follow a path in an expression: `!` and a group (macro call),
+// `{` (struct literal, where allowed).
+const Expr* ExprParser::path_tail(Cursor& c, uint32_t begin, unsigned res, bool generic) {
+  if (!generic && is_op(c, "!") && delimited_at(c, 1)) {
+    c.bump(2);
+    return make(ExprKind::Macro, c, begin);
+  }
+  if (!(res & kNoStruct) && group_at(c, Delimiter::Brace)) return struct_lit(c, begin);
+  return make(ExprKind::Path, c, begin);
+}
+
+const Expr* ExprParser::none_group(Cursor& c, unsigned res) {
+  const uint32_t begin = c.pos;
+  const Group* g = c.peek()->group();
+  c.bump();
+  Cursor inner(g->stream, g->span);
+  const Expr* e = expr(inner, 0);
+  note_leftover(inner);
+  if (e->kind == ExprKind::Path && inner.at_end()) {
+    // A substituted path can go on as a longer path, a macro call or a
+    // struct literal.
+    if (is_op(c, "::") && (is_path_start_ident(c, 2) || is_punct(c, '<', 2))) {
+      bool generic = false;
+      c.bump(2);
+      if (is_punct(c, '<')) {
+        c.bump();
+        generic_args(c);
+        generic = true;
+        if (is_op(c, "::")) {
+          c.bump(2);
+          expr_segments(c, generic);
+        }
+      } else {
+        expr_segments(c, generic);
+      }
+      return path_tail(c, begin, res, generic);
+    }
+    if ((is_op(c, "!") && delimited_at(c, 1)) || (!(res & kNoStruct) && group_at(c, Delimiter::Brace)))
+      return path_tail(c, begin, res, false);
+  }
+  Expr* n = make(ExprKind::Group, c, begin);
+  n->children = {e};
+  return n;
+}
+
+const Expr* ExprParser::paren(Cursor& c) {
+  const uint32_t begin = c.pos;
+  const Group* g = c.peek()->group();
+  c.bump();
+  Cursor inner(g->stream, g->span);
+  if (inner.at_end()) return make(ExprKind::Tuple, c, begin);
+  const Expr* first = expr(inner, 0);
+  if (inner.at_end()) {
+    Expr* e = make(ExprKind::Paren, c, begin);
+    e->children = {first};
+    return e;
+  }
+  if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
+  inner.bump();
+  std::vector<const Expr*> children{first};
+  comma_list(inner, children);
+  Expr* e = make(ExprKind::Tuple, c, begin);
+  e->children = std::move(children);
+  return e;
+}
+
+const Expr* ExprParser::array(Cursor& c) {
+  const uint32_t begin = c.pos;
+  const Group* g = c.peek()->group();
+  c.bump();
+  Cursor inner(g->stream, g->span);
+  std::vector<const Expr*> children;
+  if (!inner.at_end()) {
+    children.push_back(expr(inner, 0));
+    if (is_punct(inner, ';')) {
+      inner.bump();
+      children.push_back(expr(inner, 0));
+      if (!inner.at_end()) fail(inner.span(), "expected `]`");
+      Expr* e = make(ExprKind::Repeat, c, begin);
+      e->children = std::move(children);
+      return e;
+    }
+    if (!inner.at_end()) {
+      if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
+      inner.bump();
+      comma_list(inner, children);
+    }
+  }
+  Expr* e = make(ExprKind::Array, c, begin);
+  e->children = std::move(children);
+  return e;
+}
+
+const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
+  const Group* g = c.peek()->group();
+  c.bump();
+  Cursor inner(g->stream, g->span);
+  std::vector<const Expr*> children;
+  while (!inner.at_end()) {
+    skip_outer_attrs(inner);
+    if (is_op(inner, "..")) {
+      inner.bump(2);
+      if (!inner.at_end()) children.push_back(expr(inner, 0));
+      if (!inner.at_end()) fail(inner.span(), "expected `}` after the base struct");
+      break;
+    }
+    const TokenTree* t = inner.peek();
+    const bool named = t && t->ident() && !is_reserved(t->ident()->text);
+    if (!named && !(t && t->literal())) expected(inner, "field name");
+    inner.bump();
+    if (is_op(inner, ":")) {
+      inner.bump();
+      children.push_back(expr(inner, 0));
+    } else if (!named) {
+      expected(inner, "`:`");
+    }
+    if (inner.at_end()) break;
+    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
+    inner.bump();
+  }
+  Expr* e = make(ExprKind::Struct, c, begin);
+  e->children = std::move(children);
+  return e;
+}
+
+// ---- control flow ----
+
+const Expr* ExprParser::labeled(Cursor& c) {
+  const uint32_t begin = c.pos;
+  if (!is_op(c, ":", 2)) fail(c.span(), "expected expression");
+  c.bump(3);
+  if (is_kw(c, "loop")) return loop_expr(c, begin);
+  if (is_kw(c, "while")) return while_expr(c, begin);
+  if (is_kw(c, "for")) return for_expr(c, begin);
+  if (group_at(c, Delimiter::Brace)) return block(c, ExprKind::Block, begin);
+  expected(c, "`loop`, `while`, `for` or block after label");
+}
+
+const Expr* ExprParser::if_expr(Cursor& c, uint32_t begin) {
+  std::vector<const Expr*> children;
+  // `else if` chains are a loop: one If node over the whole chain.
+  for (;;) {
+    c.bump();  // `if`
+    children.push_back(expr(c, kNoStruct | kAllowLet));
+    children.push_back(block(c, ExprKind::Block, c.pos));
+    if (!is_kw(c, "else")) break;
+    c.bump();
+    if (is_kw(c, "if")) continue;
+    children.push_back(block(c, ExprKind::Block, c.pos));
+    break;
+  }
+  Expr* e = make(ExprKind::If, c, begin);
+  e->children = std::move(children);
+  return e;
+}
+
+const Expr* ExprParser::let_expr(Cursor& c, unsigned res) {
+  const uint32_t begin = c.pos;
+  c.bump();  // `let`
+  pattern(c, true);
+  if (!is_op(c, "=")) expected(c, "`=`");
+  c.bump();
+  // The scrutinee binds tighter than `&&`: `let P = a && b` is `(let P = a) && b`.
+  const Expr* scrutinee;
+  {
+    DepthGuard guard(*this, c);
+    scrutinee = assoc(c, kCompare, res & kNoStruct);
+  }
+  Expr* e = make(ExprKind::Let, c, begin);
+  e->children = {scrutinee};
+  return e;
+}
+
+const Expr* ExprParser::match_expr(Cursor& c, uint32_t begin) {
+  c.bump();  // `match`
+  std::vector<const Expr*> children{expr(c, kNoStruct)};
+  const Group* g = group_at(c, Delimiter::Brace);
+  if (!g) expected(c, "`{`");
+  c.bump();
+  Cursor arms(g->stream, g->span);
+  skip_inner_attrs(arms);
+  while (!arms.at_end()) {
+    skip_outer_attrs(arms);
+    pattern(arms, true);
+    if (is_kw(arms, "if")) {
+      arms.bump();
+      expr(arms, kAllowLet);
+    }
+    if (!is_op(arms, "=>")) expected(arms, "`=>`");
+    arms.bump(2);
+    const Expr* body = expr(arms, kStmt);
+    children.push_back(body);
+    if (arms.at_end()) break;
+    if (is_punct(arms, ',')) {
+      arms.bump();
+      continue;
+    }
+    if (!is_block_like(body)) fail(arms.span(), "expected `,` or `}` after match arm");
+  }
+  Expr* e = make(ExprKind::Match, c, begin);
+  e->children = std::move(children);
+  return e;
+}
+
+const Expr* ExprParser::loop_expr(Cursor& c, uint32_t begin) {
+  c.bump();  // `loop`
+  const Expr* body = block(c, ExprKind::Block, c.pos);
+  Expr* e = make(ExprKind::Loop, c, begin);
+  e->children = {body};
+  return e;
+}
+
+const Expr* ExprParser::while_expr(Cursor& c, uint32_t begin) {
+  c.bump();  // `while`
+  const Expr* cond = expr(c, kNoStruct | kAllowLet);
+  const Expr* body = block(c, ExprKind::Block, c.pos);
+  Expr* e = make(ExprKind::While, c, begin);
+  e->children = {cond, body};
+  return e;
+}
+
+const Expr* ExprParser::for_expr(Cursor& c, uint32_t begin) {
+  c.bump();  // `for`
+  pattern(c, true);
+  if (!is_kw(c, "in")) expected(c, "`in`");
+  c.bump();
+  const Expr* iter = expr(c, kNoStruct);
+  const Expr* body = block(c, ExprKind::Block, c.pos);
+  Expr* e = make(ExprKind::ForLoop, c, begin);
+  e->children = {iter, body};
+  return e;
+}
+
+const Expr* ExprParser::closure(Cursor& c, uint32_t begin, unsigned res) {
+  if (is_kw(c, "for")) {
+    c.bump();
+    generic_params(c);
+  }
+  for (std::string_view kw : {"const", "static", "async", "move"})
+    if (is_kw(c, kw)) c.bump();
+  expect_punct(c, '|', "`|`");
+  // One tree at a time, so `||` is an empty parameter list.
+  while (!is_punct(c, '|')) {
+    skip_outer_attrs(c);
+    pattern(c, false);
+    if (is_op(c, ":")) {
+      c.bump();
+      type(c, true);
+    }
+    if (is_punct(c, ',')) {
+      c.bump();
+    } else if (!is_punct(c, '|')) {
+      expected(c, "`,` or `|`");
+    }
+  }
+  c.bump();
+  const Expr* body;
+  if (is_op(c, "->")) {
+    c.bump(2);
+    type(c, true);
+    if (!group_at(c, Delimiter::Brace)) expected(c, "`{`");
+    body = block(c, ExprKind::Block, c.pos);
+  } else {
+    body = expr(c, res & kNoStruct);
+  }
+  Expr* e = make(ExprKind::Closure, c, begin);
+  e->children = {body};
+  return e;
+}
+
+const Expr* ExprParser::jump(Cursor& c, ExprKind kind, unsigned res) {
+  const uint32_t begin = c.pos;
+  c.bump();
+  if ((kind == ExprKind::Break || kind == ExprKind::Continue) && is_lifetime(c)) c.bump(2);
+  // As in rustc: only `break` leaves a `{` in a condition to the loop body;
+  // the value itself is parsed without restrictions.
+  Expr* e;
+  if (kind == ExprKind::Become ||
+      (kind != ExprKind::Continue && can_begin_expr(c, kind == ExprKind::Break ? res : 0))) {
+    const Expr* value = expr(c, 0);
+    e = make(kind, c, begin);
+    e->children = {value};
+  } else {
+    e = make(kind, c, begin);
+  }
+  return e;
+}
+
+}  // namespace detail
+
+// ---- public interface ----
+
+struct Parser::Impl : detail::ExprParser {
+  using ExprParser::ExprParser;
+};
+
+Parser::Parser(const TokenStream& input, ExprArena& arena) : impl_(new Impl(input, arena)) {}
+
+Parser::~Parser() { delete impl_; }
+
+bool Parser::at_end() const { return !first_remaining(); }
+
+const Expr* Parser::parse_expr() { return impl_->parse_top(); }
+
+void Parser::expect_fat_arrow() {
+  detail::Cursor& c = impl_->top;
+  if (detail::op_at(c).text == "=>") {
+    c.bump(2);
+    return;
+  }
+  throw ParseFailure{ParseError::at(c.span(), "expected `=>`")};
+}
+
+void Parser::expect_comma() {
+  detail::Cursor& c = impl_->top;
+  const TokenTree* t = c.peek();
+  if (t && t->is_punct(',')) {
+    c.bump();
+    return;
+  }
+  throw ParseFailure{ParseError::at(c.span(), "expected `,`")};
+}
+
+std::optional<Span> Parser::first_unread() const { return impl_->unread(); }
+
+std::optional<Span> Parser::first_remaining() const {
+  return detail::first_token(*impl_->top.s, impl_->top.pos);
+}
+
+}  // namespace zuk

@@ -1,0 +1,202 @@
+// Internals of the expression parser, shared by parser*.cpp.
+//
+// The parser reads token trees, not characters: a multi-character operator
+// is a run of Joint-glued Punct trees, so splitting `>>` into two `>` (to
+// close generic lists) or `&&` into two `&` (a double reference) is just
+// consuming one tree at a time. Types, patterns, statements and items are
+// only consumed to find where they end; expressions become Expr nodes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zuk/expr.hpp"
+
+namespace zuk::detail {
+
+// A read position in one stream (the top-level input or a group's inside).
+struct Cursor {
+  const TokenStream* s;
+  uint32_t pos = 0;
+  uint32_t end = 0;
+  uint32_t last = 0;  // one past the last consumed tree; nodes end here
+  Span eof_span;      // where running out of trees is reported
+
+  Cursor(const TokenStream& stream, Span eof)
+      : s(&stream), end(static_cast<uint32_t>(stream.size())), eof_span(eof) {}
+
+  // Empty None-delimited groups carry nothing (an empty `$vis`, say) and are
+  // stepped over wherever the parser looks.
+  void skip_empty() {
+    while (pos < end) {
+      const Group* g = (*s)[pos].group();
+      if (!g || g->delimiter != Delimiter::None || !g->stream.empty()) break;
+      ++pos;
+    }
+  }
+  bool at_end() {
+    skip_empty();
+    return pos >= end;
+  }
+  // The tree k places ahead (no skipping between them).
+  const TokenTree* peek(uint32_t k = 0) {
+    skip_empty();
+    return pos + k < end ? &(*s)[pos + k] : nullptr;
+  }
+  void bump(uint32_t n = 1) {
+    pos += n;
+    last = pos;
+  }
+  Span span() {
+    const TokenTree* t = peek();
+    return t ? t->span() : eof_span;
+  }
+};
+
+// The operator that the Joint-glued punctuation at a position forms, by
+// longest match among Rust's multi-character operators; `len` trees long.
+// Empty text when the tree there is not punctuation.
+struct Op {
+  std::string_view text;
+  uint32_t len = 0;
+};
+Op op_at(Cursor& c, uint32_t k = 0);
+
+// Restrictions on the expression being parsed.
+enum Res : unsigned {
+  kNoStruct = 1,  // `path {` is not a struct literal (conditions, scrutinees)
+  kStmt = 2,      // statement position: a leading block-like expression ends it
+  kAllowLet = 4,  // `let` expressions allowed (conditions)
+  kMacroStmt = 8, // with kStmt, at a block statement: `m! { }` ends it too
+};
+
+// Keywords that can never start an expression, a path or a binding.
+bool is_reserved(std::string_view word);
+
+// First token of s[from..], looking into None-delimited groups.
+std::optional<Span> first_token(const TokenStream& s, uint32_t from);
+
+class ExprParser {
+ public:
+  ExprParser(const TokenStream& input, ExprArena& arena) : top(input, Span::call_site()), arena_(arena) {}
+
+  // Top-level entry: not counted as a nesting level.
+  const Expr* parse_top();
+  std::optional<Span> unread() const { return unread_; }
+
+  Cursor top;
+
+ private:
+  friend class DepthGuard;
+  ExprArena& arena_;
+  uint32_t depth_ = 0;
+  std::optional<Span> unread_;  // first leftover in a None group
+  bool in_cast_ = false;        // parsing the type of `as`
+
+  [[noreturn]] void fail(Span s, std::string msg);
+  // "expected X" at the token found, or "unexpected end of input, expected X"
+  // where the stream ends.
+  [[noreturn]] void expected(Cursor& c, std::string_view what);
+  [[noreturn]] void too_deep(Cursor& c);
+  void note_leftover(Cursor& inner);
+
+  Expr* make(ExprKind kind, Cursor& c, uint32_t begin) { return arena_.make(kind, c.s, begin, c.last); }
+
+  // Token tests.
+  bool is_punct(Cursor& c, char ch, uint32_t k = 0);
+  bool is_op(Cursor& c, std::string_view op, uint32_t k = 0) { return op_at(c, k).text == op; }
+  bool is_kw(Cursor& c, std::string_view kw, uint32_t k = 0);
+  bool is_lifetime(Cursor& c, uint32_t k = 0);
+  const Group* group_at(Cursor& c, Delimiter d, uint32_t k = 0);
+  const Group* delimited_at(Cursor& c, uint32_t k = 0);  // (), [] or {}
+  bool is_path_start_ident(Cursor& c, uint32_t k = 0);
+  bool can_begin_expr(Cursor& c, unsigned res);
+  void expect_punct(Cursor& c, char ch, std::string_view what);
+  void skip_outer_attrs(Cursor& c);
+  void skip_inner_attrs(Cursor& c);
+
+  // Expressions (parser.cpp).
+  const Expr* expr(Cursor& c, unsigned res);  // one nesting level deeper
+  const Expr* assoc(Cursor& c, int min_prec, unsigned res);
+  const Expr* assoc_rest(Cursor& c, int min_prec, const Expr* lhs, unsigned res);
+  const Expr* prefix_range(Cursor& c, unsigned res);
+  const Expr* prefix(Cursor& c, unsigned res);
+  const Expr* postfix(Cursor& c, const Expr* e, unsigned res);
+  const Expr* dot_suffix(Cursor& c, const Expr* receiver);
+  const Expr* bottom(Cursor& c, unsigned res);
+  const Expr* ident_expr(Cursor& c, unsigned res);
+  const Expr* path_expr(Cursor& c, uint32_t begin, unsigned res, bool qualified);
+  const Expr* path_tail(Cursor& c, uint32_t begin, unsigned res, bool generic);
+  const Expr* none_group(Cursor& c, unsigned res);
+  const Expr* paren(Cursor& c);
+  const Expr* array(Cursor& c);
+  const Expr* struct_lit(Cursor& c, uint32_t begin);
+  void comma_list(Cursor& inner, std::vector<const Expr*>& out);
+  const Expr* labeled(Cursor& c);
+  const Expr* if_expr(Cursor& c, uint32_t begin);
+  const Expr* let_expr(Cursor& c, unsigned res);
+  const Expr* match_expr(Cursor& c, uint32_t begin);
+  const Expr* loop_expr(Cursor& c, uint32_t begin);
+  const Expr* while_expr(Cursor& c, uint32_t begin);
+  const Expr* for_expr(Cursor& c, uint32_t begin);
+  const Expr* closure(Cursor& c, uint32_t begin, unsigned res);
+  const Expr* jump(Cursor& c, ExprKind kind, unsigned res);
+  bool is_closure_start(Cursor& c, uint32_t k = 0);
+  // Block-like expressions end a statement or match arm without `;`/`,`.
+  static bool is_block_like(const Expr* e);
+  static bool is_brace_macro(const Expr* e);
+  // At statement start, a finished block-like expression takes no
+  // operators, calls or indexing.
+  static bool is_complete(const Expr* e, unsigned res);
+
+  // Blocks and statements (parser_stmts.cpp).
+  const Expr* block(Cursor& c, ExprKind kind, uint32_t begin);
+  void block_body(Cursor& b);
+  void let_stmt(Cursor& b);
+  bool item_start(Cursor& b);
+  void skip_item(Cursor& b);
+
+  // Paths and types (parser_types.cpp).
+  void type(Cursor& c, bool allow_plus);
+  void type_inner(Cursor& c, bool allow_plus);
+  void type_path(Cursor& c);
+  void type_segments(Cursor& c);
+  void expr_segments(Cursor& c, bool& generic);
+  void qself(Cursor& c);
+  void generic_args(Cursor& c);  // after the opening `<`
+  void generic_arg(Cursor& c);
+  void generic_params(Cursor& c);  // from the opening `<`
+  void fn_ptr_type(Cursor& c);
+  void bounds(Cursor& c, bool allow_plus);
+  void bound(Cursor& c);
+  void cast_type(Cursor& c);
+
+  // Patterns (parser_patterns.cpp).
+  void pattern(Cursor& c, bool top_alt);
+  void pattern_no_alt(Cursor& c);
+  void pattern_list(Cursor& inner);
+  void struct_pattern(Cursor& inner);
+  void range_tail(Cursor& c);
+  bool range_end_starts(Cursor& c);
+  void range_end(Cursor& c);
+};
+
+// Counts one nesting level for as long as it lives; entering level
+// kMaxSyntaxDepth + 1 fails instead.
+class DepthGuard {
+ public:
+  DepthGuard(ExprParser& p, Cursor& c) : p_(p) {
+    if (p_.depth_ >= kMaxSyntaxDepth) p_.too_deep(c);
+    ++p_.depth_;
+  }
+  ~DepthGuard() { --p_.depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  ExprParser& p_;
+};
+
+}  // namespace zuk::detail
