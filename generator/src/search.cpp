@@ -41,8 +41,11 @@ class Mod32 {
   uint64_t d_;
 };
 
+// A key during placement: its f2 (the slot once placed) and its entry. f1
+// is needed only for the rare rows after the first, and is read from the
+// hash words then.
 struct Member {
-  uint32_t f1, f2;
+  uint32_t f2;
   uint32_t entry;
 };
 
@@ -141,15 +144,12 @@ struct Cursor {
 };
 
 // Two keys with equal f1 and f2 share a slot under every pair.
-bool has_twins(const Member* keys, size_t m) {
-  if (m <= 32) {
-    for (size_t i = 0; i < m; ++i)
-      for (size_t j = i + 1; j < m; ++j)
-        if (keys[i].f1 == keys[j].f1 && keys[i].f2 == keys[j].f2) return true;
-    return false;
-  }
+bool has_twins(std::span<const Hashes> hashes, const Member* keys, size_t m) {
   std::vector<uint64_t> words(m);
-  for (size_t j = 0; j < m; ++j) words[j] = (uint64_t{keys[j].f1} << 32) | keys[j].f2;
+  for (size_t j = 0; j < m; ++j) {
+    const Hashes& h = hashes[keys[j].entry];
+    words[j] = (uint64_t{h.f1} << 32) | h.f2;
+  }
   std::sort(words.begin(), words.end());
   return std::adjacent_find(words.begin(), words.end()) != words.end();
 }
@@ -223,23 +223,31 @@ uint64_t scan(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
 
 class Placer {
  public:
-  Placer(uint32_t n, size_t largest) : n_(n), mod_n_(n), used_(n), c_(largest), at_(largest) {}
+  Placer(std::span<const Hashes> hashes, uint32_t n, size_t largest)
+      : hashes_(hashes), n_(n), mod_n_(n), used_(n), c_(largest), f1_(largest), at_(largest) {}
 
   // Places one bucket at the first pair that fits and leaves each key's slot
-  // in its f1 (the words are not needed any more); false if no pair fits.
+  // in its f2 (not needed any more); false if no pair fits.
   bool place(Member* keys, size_t m, std::pair<uint32_t, uint32_t>& disp) {
     for (size_t j = 0; j < m; ++j) c_[j] = keys[j].f2;
     for (uint64_t d1 = 0; d1 < n_; ++d1) {
-      // Twins fail every pair; checking only after the first row keeps the
-      // check off the common path.
-      if (d1 == 1 && has_twins(keys, m)) return false;
+      if (d1 == 1) {
+        // Twins fail every pair; checking only after the first row keeps
+        // the check off the common path.
+        if (has_twins(hashes_, keys, m)) return false;
+        for (size_t j = 0; j < m; ++j) f1_[j] = hashes_[keys[j].entry].f1;
+      }
       const uint64_t d2 = m == 1 ? claim_single() : claim(m);
       if (d2 < n_) {
-        for (size_t j = 0; j < m; ++j) keys[j].f1 = at_[j];
+        for (size_t j = 0; j < m; ++j) keys[j].f2 = at_[j];
         disp = {static_cast<uint32_t>(d1), static_cast<uint32_t>(d2)};
         return true;
       }
-      for (size_t j = 0; j < m; ++j) c_[j] += keys[j].f1;
+      if (d1 == 0) {
+        for (size_t j = 0; j < m; ++j) c_[j] += hashes_[keys[j].entry].f1;
+      } else {
+        for (size_t j = 0; j < m; ++j) c_[j] += f1_[j];
+      }
     }
     return false;
   }
@@ -329,11 +337,14 @@ class Placer {
     return d + used_.next_clear(0, n_ - d);
   }
 
+  std::span<const Hashes> hashes_;
   uint64_t n_;
   Mod32 mod_n_;
   Ring used_;
-  // Per bucket: offsets displace(f1, f2, d1, 0), and slots at some d2.
+  // Per bucket: offsets displace(f1, f2, d1, 0), f1 after the first row,
+  // and slots at some d2.
   std::vector<uint32_t> c_;
+  std::vector<uint32_t> f1_;
   std::vector<uint32_t> at_;
 };
 
@@ -383,13 +394,13 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
   std::vector<Member> members(n);
   for (uint32_t i = 0; i < n32; ++i) {
     const Hashes& h = hashes[i];
-    members[first[mod_b(h.g)]++] = Member{h.f1, h.f2, i};
+    members[first[mod_b(h.g)]++] = Member{h.f2, i};
   }
   release(first);
 
   std::vector<std::pair<uint32_t, uint32_t>> disps(b, {0, 0});
   {
-    Placer placer(n32, largest);
+    Placer placer(hashes, n32, largest);
     Member* keys = members.data();
     for (uint32_t bucket : order) {
       const size_t m = size[bucket];
@@ -402,7 +413,7 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
   release(size);
 
   HashState state{key, std::move(disps), std::vector<size_t>(n)};
-  for (const Member& k : members) state.slots[k.f1] = k.entry;
+  for (const Member& k : members) state.slots[k.f2] = k.entry;
   return state;
 }
 

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     keys.reserve(n);
     for (size_t i = 0; i < n; ++i) keys.push_back("key_" + std::to_string(i * 2654435761u % 1000003) + "_" + std::to_string(i));
     const std::span<const std::string> view(keys);
-    const int reps = n <= 10000 ? 200 : n <= 100000 ? 10 : 3;
+    const int reps = n <= 10000 ? 200 : n <= 100000 ? 20 : 7;
 
     // One hash pass, as generate_hash does per attempt (best of reps).
     double pass = 1e30;
