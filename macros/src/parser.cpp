@@ -375,6 +375,9 @@ const Expr* ExprParser::prefix(Cursor& c, unsigned res) {
   if (!t) expected(c, "expression");
   const uint32_t begin = c.pos;
   const unsigned sub = res & ~(kStmt | kMacroStmt);
+  // As an operand, `..` takes everything above range precedence: `&..a + b`
+  // is `&(..(a + b))`.
+  if (Op o = op_at(c); o.text == ".." || o.text == "..=") return prefix_range(c, res);
   if (t->is_punct('#')) {
     // Attributes are kept in the range but not interpreted; the attributed
     // expression is wrapped so it never passes for a bare literal.

@@ -424,6 +424,8 @@ TEST(ParserPrecedence, TreesFollowRust) {
       {"a..b..c", "(Range a b)", "..c"},
       {"..b == c", "(Range (== b c))", ""},
       {"..=b", "(Range b)", ""},
+      {"&..a + b", "(Ref (Range (+ a b)))", ""},
+      {"-..a == b", "(- (Range (== a b)))", ""},
       {"x = a..", "(= x (Range a))", ""},
       {"a..b = c", "(Range a b)", "=c"},
       {"f()?.await", "(Await (Try (Call f)))", ""},
