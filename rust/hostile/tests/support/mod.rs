@@ -1,0 +1,591 @@
+//! Compiles generated crates with rustc against the `zuk` rlib that cargo
+//! built for this test, and judges what rustc reports.
+//!
+//! Every case must end cleanly: no internal compiler error, no overflowed
+//! stack, no signal, and a proc macro panic only with one of the messages the
+//! macros document. Beyond that a case either builds into a program that
+//! checks its own lookups and runs to success, or fails with exactly the
+//! errors it lists (message and primary span, `line:col-line:col`, end
+//! exclusive). A case that provokes rustc's own errors besides ours (a
+//! malformed literal, say) lists only ours and says so.
+//!
+//! Set ZUK_HOSTILE_CASE to a substring of a case name to run only those.
+
+#![allow(dead_code)]
+
+use std::ffi::OsString;
+use std::fmt::Write as _;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{Command, Output};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::time::{Instant, SystemTime};
+
+/// What a case must come to.
+pub enum Expect {
+    /// Builds as a program, which runs to success (it asserts its lookups).
+    Runs,
+    /// Fails with these errors and no others.
+    Errors(Vec<(String, String)>),
+    /// Fails with these errors; rustc may report errors of its own as well.
+    ErrorsAmongRustc(Vec<(String, String)>),
+}
+
+pub struct Case {
+    pub name: String,
+    pub source: String,
+    pub expect: Expect,
+    /// Extra environment for rustc (RUST_MIN_STACK for the deepest inputs).
+    pub env: Vec<(String, String)>,
+}
+
+impl Case {
+    pub fn runs(name: &str, source: String) -> Case {
+        Case {
+            name: name.to_string(),
+            source,
+            expect: Expect::Runs,
+            env: Vec::new(),
+        }
+    }
+    pub fn errors(name: &str, source: String, errors: &[(&str, &str)]) -> Case {
+        Case {
+            name: name.to_string(),
+            source,
+            expect: Expect::Errors(owned(errors)),
+            env: Vec::new(),
+        }
+    }
+    pub fn errors_among_rustc(name: &str, source: String, errors: &[(&str, &str)]) -> Case {
+        Case {
+            name: name.to_string(),
+            source,
+            expect: Expect::ErrorsAmongRustc(owned(errors)),
+            env: Vec::new(),
+        }
+    }
+    pub fn with_env(mut self, key: &str, value: &str) -> Case {
+        self.env.push((key.to_string(), value.to_string()));
+        self
+    }
+}
+
+fn owned(errors: &[(&str, &str)]) -> Vec<(String, String)> {
+    errors.iter().map(|(m, p)| (m.to_string(), p.to_string())).collect()
+}
+
+/// The panics the macros raise on purpose: an integer key too large for its
+/// type, and the derive wrapper's unwraps.
+const DOCUMENTED_PANICS: [&str; 4] = [
+    "called `Result::unwrap()` on an `Err` value: Error(\"number too large to fit in target type\")",
+    "called `Option::unwrap()` on a `None` value",
+    "not implemented",
+    "called `Result::unwrap()` on an `Err` value: ParseIntError",
+];
+
+/// Signs in rustc's output that it crashed rather than reported.
+const CRASH_SIGNS: [&str; 6] = [
+    "internal compiler error",
+    "unexpectedly overflowed its stack",
+    "rustc interrupted by",
+    "thread 'rustc' panicked",
+    "has overflowed its stack",
+    "Segmentation fault",
+];
+
+/// Runs every case (four at a time) and fails the test with a report of the
+/// cases that went wrong.
+pub fn check(cases: Vec<Case>) {
+    let env = Env::find();
+    let filter = std::env::var("ZUK_HOSTILE_CASE").unwrap_or_default();
+    let cases: Vec<Case> = cases.into_iter().filter(|c| c.name.contains(filter.as_str())).collect();
+    // One directory per call: the test functions run at the same time.
+    static CALLS: AtomicUsize = AtomicUsize::new(0);
+    let call = CALLS.fetch_add(1, Ordering::Relaxed);
+    let out_root = std::env::temp_dir().join(format!("zuk-hostile-{}-{}", std::process::id(), call));
+    let workers = 4;
+    let reports: Vec<(String, f64, Option<String>)> = std::thread::scope(|s| {
+        let handles: Vec<_> = (0..workers)
+            .map(|w| {
+                let (cases, env, out_root) = (&cases, &env, &out_root);
+                s.spawn(move || {
+                    cases
+                        .iter()
+                        .skip(w)
+                        .step_by(workers)
+                        .map(|case| {
+                            let start = Instant::now();
+                            let report = run_case(env, case, out_root);
+                            (case.name.clone(), start.elapsed().as_secs_f64(), report)
+                        })
+                        .collect::<Vec<_>>()
+                })
+            })
+            .collect();
+        handles.into_iter().flat_map(|h| h.join().unwrap()).collect()
+    });
+    let _ = fs::remove_dir_all(&out_root);
+
+    let mut failed = Vec::new();
+    for (name, secs, report) in &reports {
+        match report {
+            None => eprintln!("hostile {} ... ok ({:.1}s)", name, secs),
+            Some(text) => {
+                eprintln!("hostile {} ... FAILED\n{}", name, text);
+                failed.push(name.as_str());
+            }
+        }
+    }
+    assert!(
+        failed.is_empty(),
+        "{} of {} cases failed: {:?}",
+        failed.len(),
+        reports.len(),
+        failed
+    );
+}
+
+/// Where the compiler and the crates to link live.
+struct Env {
+    rustc: String,
+    deps: PathBuf,
+    zuk_rlib: PathBuf,
+}
+
+impl Env {
+    fn find() -> Env {
+        let rustc = std::env::var("RUSTC")
+            .ok()
+            .or_else(|| option_env!("ZUK_HOSTILE_RUSTC").map(String::from))
+            .unwrap_or_else(|| "rustc".to_string());
+        // This binary is target/<profile>/deps/<test>-<hash>; cargo put the
+        // rlib of `zuk` and the macro library next to it.
+        let exe = std::env::current_exe().expect("current_exe");
+        let deps = exe.parent().expect("deps dir").to_path_buf();
+        let mut newest: Option<(SystemTime, PathBuf)> = None;
+        for entry in fs::read_dir(&deps).expect("reading deps dir") {
+            let path = entry.unwrap().path();
+            let name = path.file_name().unwrap().to_string_lossy().into_owned();
+            if !(name.starts_with("libzuk-") && name.ends_with(".rlib")) {
+                continue;
+            }
+            let mtime = fs::metadata(&path)
+                .and_then(|m| m.modified())
+                .unwrap_or(SystemTime::UNIX_EPOCH);
+            if newest.as_ref().map_or(true, |(t, _)| mtime > *t) {
+                newest = Some((mtime, path));
+            }
+        }
+        match newest {
+            Some((_, zuk_rlib)) => Env { rustc, deps, zuk_rlib },
+            None => panic!("no libzuk-*.rlib in {}", deps.display()),
+        }
+    }
+}
+
+/// One reported error: message, primary span, child messages.
+struct Diag {
+    message: String,
+    pos: String,
+    children: Vec<String>,
+}
+
+fn rustc(env: &Env, case: &Case, src: &Path, out_dir: &Path, program: bool) -> Output {
+    let mut extern_arg = OsString::from("zuk=");
+    extern_arg.push(&env.zuk_rlib);
+    let mut dep_arg = OsString::from("dependency=");
+    dep_arg.push(&env.deps);
+    let mut cmd = Command::new(&env.rustc);
+    cmd.args(["--edition", "2021", "--error-format=json", "-A", "warnings"]);
+    if program {
+        cmd.args(["--crate-type", "bin", "-C", "opt-level=1"]);
+    } else {
+        cmd.args(["--crate-type", "lib", "--emit=metadata"]);
+    }
+    cmd.arg("--crate-name")
+        .arg("hostile_case")
+        .arg("--out-dir")
+        .arg(out_dir);
+    cmd.arg("-L").arg(dep_arg).arg("--extern").arg(extern_arg).arg(src);
+    for (k, v) in &case.env {
+        cmd.env(k, v);
+    }
+    cmd.output().unwrap_or_else(|e| panic!("running {}: {}", env.rustc, e))
+}
+
+/// Compiles one case; None when it came out as expected, else a report.
+fn run_case(env: &Env, case: &Case, out_root: &Path) -> Option<String> {
+    let dir_name: String = case
+        .name
+        .chars()
+        .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
+        .collect();
+    let out_dir = out_root.join(dir_name);
+    fs::create_dir_all(&out_dir).unwrap();
+    let src = out_dir.join("case.rs");
+    fs::write(&src, &case.source).unwrap();
+    let program = matches!(case.expect, Expect::Runs);
+    let output = rustc(env, case, &src, &out_dir, program);
+    let stderr = String::from_utf8_lossy(&output.stderr).into_owned();
+    let (diags, other) = diagnostics(&stderr);
+
+    let mut problems = Vec::new();
+    crash_problems(&output, &stderr, &diags, &mut problems);
+
+    match &case.expect {
+        Expect::Runs => {
+            if !output.status.success() {
+                problems.push("rustc failed where a program was expected".to_string());
+            } else {
+                let exe = out_dir.join("hostile_case");
+                match Command::new(&exe).output() {
+                    Ok(run) if run.status.success() => {}
+                    Ok(run) => problems.push(format!(
+                        "the program failed ({}):\n{}",
+                        run.status,
+                        String::from_utf8_lossy(&run.stderr)
+                    )),
+                    Err(e) => problems.push(format!("running {}: {}", exe.display(), e)),
+                }
+            }
+        }
+        Expect::Errors(want) | Expect::ErrorsAmongRustc(want) => {
+            let among = matches!(case.expect, Expect::ErrorsAmongRustc(_));
+            if output.status.success() {
+                problems.push("rustc succeeded where errors were expected".to_string());
+            }
+            let mut rest: Vec<&Diag> = diags.iter().collect();
+            for (message, pos) in want {
+                match rest.iter().position(|d| &d.message == message && &d.pos == pos) {
+                    Some(i) => {
+                        rest.remove(i);
+                    }
+                    None => problems.push(format!("missing error: {} @ {}", message, pos)),
+                }
+            }
+            if !among {
+                for d in rest {
+                    problems.push(format!("unexpected error: {} @ {}", d.message, d.pos));
+                }
+            }
+        }
+    }
+    if problems.is_empty() {
+        return None;
+    }
+    let mut report = String::new();
+    for p in &problems {
+        writeln!(report, "  {}", p.replace('\n', "\n    ")).unwrap();
+    }
+    writeln!(report, "  rustc reported:").unwrap();
+    for d in &diags {
+        writeln!(report, "    error: {} @ {}", shorten(&d.message), d.pos).unwrap();
+        for c in &d.children {
+            writeln!(report, "      {}", shorten(c)).unwrap();
+        }
+    }
+    if !other.is_empty() {
+        writeln!(report, "  other output:\n{}", shorten(&other)).unwrap();
+    }
+    Some(report)
+}
+
+/// The crash signs in one compilation, as problems.
+fn crash_problems(output: &Output, stderr: &str, diags: &[Diag], problems: &mut Vec<String>) {
+    match output.status.code() {
+        None => problems.push(format!("rustc was killed: {}", output.status)),
+        Some(0) | Some(1) => {}
+        Some(code) => problems.push(format!("rustc exited with {}", code)),
+    }
+    for sign in CRASH_SIGNS {
+        if stderr.contains(sign) {
+            problems.push(format!("rustc output shows a crash: {:?}", sign));
+        }
+    }
+    for d in diags {
+        if !d.message.contains("proc macro panicked") {
+            continue;
+        }
+        let documented = d.children.iter().any(|c| {
+            c.strip_prefix("help: message: ")
+                .map_or(false, |m| DOCUMENTED_PANICS.iter().any(|p| m.starts_with(p)))
+        });
+        if !documented {
+            problems.push(format!("undocumented proc macro panic: {:?}", d.children));
+        }
+    }
+}
+
+/// Errors from rustc's JSON output, and the lines that are not JSON.
+fn diagnostics(stderr: &str) -> (Vec<Diag>, String) {
+    let mut diags = Vec::new();
+    let mut other = String::new();
+    for line in stderr.lines() {
+        let diag = match json::parse(line) {
+            Some(d) if d.get("level").is_some() => d,
+            _ => {
+                writeln!(other, "  | {}", line).unwrap();
+                continue;
+            }
+        };
+        let level = diag.get("level").and_then(|l| l.as_str()).unwrap_or("");
+        let message = diag.get("message").and_then(|m| m.as_str()).unwrap_or("").to_string();
+        let spans = diag.get("spans").and_then(|s| s.as_array()).unwrap_or(&[]);
+        if !level.starts_with("error") || (spans.is_empty() && message.starts_with("aborting due to")) {
+            continue;
+        }
+        let primary = spans
+            .iter()
+            .find(|s| s.get("is_primary").and_then(|p| p.as_bool()) == Some(true));
+        let pos = match primary {
+            None => "<no span>".to_string(),
+            Some(s) => {
+                let num = |k: &str| s.get(k).and_then(|v| v.as_f64()).unwrap_or(-1.0) as i64;
+                format!(
+                    "{}:{}-{}:{}",
+                    num("line_start"),
+                    num("column_start"),
+                    num("line_end"),
+                    num("column_end")
+                )
+            }
+        };
+        let children = diag
+            .get("children")
+            .and_then(|c| c.as_array())
+            .unwrap_or(&[])
+            .iter()
+            .map(|c| {
+                let get = |k: &str| c.get(k).and_then(|v| v.as_str()).unwrap_or("").to_string();
+                format!("{}: {}", get("level"), get("message"))
+            })
+            .collect();
+        diags.push(Diag { message, pos, children });
+    }
+    (diags, other)
+}
+
+/// A message cut to a readable length (cases hold megabyte literals).
+fn shorten(s: &str) -> String {
+    if s.len() <= 300 {
+        return s.to_string();
+    }
+    let mut end = 300;
+    while !s.is_char_boundary(end) {
+        end -= 1;
+    }
+    format!("{}... ({} bytes)", &s[..end], s.len())
+}
+
+/// Just enough JSON to read rustc's diagnostics.
+mod json {
+    #[derive(Debug, Clone, PartialEq)]
+    pub enum Value {
+        Null,
+        Bool(bool),
+        Number(f64),
+        Str(String),
+        Array(Vec<Value>),
+        Object(Vec<(String, Value)>),
+    }
+
+    impl Value {
+        pub fn get(&self, key: &str) -> Option<&Value> {
+            match self {
+                Value::Object(fields) => fields.iter().find(|(k, _)| k == key).map(|(_, v)| v),
+                _ => None,
+            }
+        }
+        pub fn as_str(&self) -> Option<&str> {
+            match self {
+                Value::Str(s) => Some(s),
+                _ => None,
+            }
+        }
+        pub fn as_array(&self) -> Option<&[Value]> {
+            match self {
+                Value::Array(a) => Some(a),
+                _ => None,
+            }
+        }
+        pub fn as_bool(&self) -> Option<bool> {
+            match self {
+                Value::Bool(b) => Some(*b),
+                _ => None,
+            }
+        }
+        pub fn as_f64(&self) -> Option<f64> {
+            match self {
+                Value::Number(n) => Some(*n),
+                _ => None,
+            }
+        }
+    }
+
+    /// Parses one complete JSON text; None if it is not one.
+    pub fn parse(text: &str) -> Option<Value> {
+        let mut p = Parser {
+            s: text.as_bytes(),
+            i: 0,
+            depth: 0,
+        };
+        let v = p.value()?;
+        p.ws();
+        if p.i == p.s.len() {
+            Some(v)
+        } else {
+            None
+        }
+    }
+
+    struct Parser<'a> {
+        s: &'a [u8],
+        i: usize,
+        depth: usize,
+    }
+
+    impl<'a> Parser<'a> {
+        fn ws(&mut self) {
+            while self.i < self.s.len() && matches!(self.s[self.i], b' ' | b'\t' | b'\n' | b'\r') {
+                self.i += 1;
+            }
+        }
+
+        fn eat(&mut self, b: u8) -> bool {
+            self.ws();
+            if self.s.get(self.i) == Some(&b) {
+                self.i += 1;
+                true
+            } else {
+                false
+            }
+        }
+
+        fn literal(&mut self, word: &str, v: Value) -> Option<Value> {
+            if self.s[self.i..].starts_with(word.as_bytes()) {
+                self.i += word.len();
+                Some(v)
+            } else {
+                None
+            }
+        }
+
+        fn value(&mut self) -> Option<Value> {
+            self.ws();
+            self.depth += 1;
+            if self.depth > 256 {
+                return None;
+            }
+            let v = match *self.s.get(self.i)? {
+                b'{' => {
+                    self.i += 1;
+                    let mut fields = Vec::new();
+                    if !self.eat(b'}') {
+                        loop {
+                            self.ws();
+                            let k = self.string()?;
+                            if !self.eat(b':') {
+                                return None;
+                            }
+                            fields.push((k, self.value()?));
+                            if self.eat(b'}') {
+                                break;
+                            }
+                            if !self.eat(b',') {
+                                return None;
+                            }
+                        }
+                    }
+                    Value::Object(fields)
+                }
+                b'[' => {
+                    self.i += 1;
+                    let mut items = Vec::new();
+                    if !self.eat(b']') {
+                        loop {
+                            items.push(self.value()?);
+                            if self.eat(b']') {
+                                break;
+                            }
+                            if !self.eat(b',') {
+                                return None;
+                            }
+                        }
+                    }
+                    Value::Array(items)
+                }
+                b'"' => Value::Str(self.string()?),
+                b't' => self.literal("true", Value::Bool(true))?,
+                b'f' => self.literal("false", Value::Bool(false))?,
+                b'n' => self.literal("null", Value::Null)?,
+                _ => {
+                    let start = self.i;
+                    while self.i < self.s.len()
+                        && matches!(self.s[self.i], b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9')
+                    {
+                        self.i += 1;
+                    }
+                    Value::Number(std::str::from_utf8(&self.s[start..self.i]).ok()?.parse().ok()?)
+                }
+            };
+            self.depth -= 1;
+            Some(v)
+        }
+
+        fn hex4(&mut self) -> Option<u32> {
+            let h = std::str::from_utf8(self.s.get(self.i..self.i + 4)?).ok()?;
+            self.i += 4;
+            u32::from_str_radix(h, 16).ok()
+        }
+
+        fn string(&mut self) -> Option<String> {
+            if self.s.get(self.i) != Some(&b'"') {
+                return None;
+            }
+            self.i += 1;
+            let mut out = Vec::new();
+            loop {
+                let b = *self.s.get(self.i)?;
+                self.i += 1;
+                match b {
+                    b'"' => return String::from_utf8(out).ok(),
+                    b'\\' => {
+                        let e = *self.s.get(self.i)?;
+                        self.i += 1;
+                        let c = match e {
+                            b'"' => '"',
+                            b'\\' => '\\',
+                            b'/' => '/',
+                            b'b' => '\u{8}',
+                            b'f' => '\u{c}',
+                            b'n' => '\n',
+                            b'r' => '\r',
+                            b't' => '\t',
+                            b'u' => {
+                                let hi = self.hex4()?;
+                                let code = if (0xD800..0xDC00).contains(&hi) {
+                                    if self.s.get(self.i..self.i + 2)? != b"\\u" {
+                                        return None;
+                                    }
+                                    self.i += 2;
+                                    let lo = self.hex4()?;
+                                    if !(0xDC00..0xE000).contains(&lo) {
+                                        return None;
+                                    }
+                                    0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00)
+                                } else {
+                                    hi
+                                };
+                                char::from_u32(code)?
+                            }
+                            _ => return None,
+                        };
+                        let mut buf = [0u8; 4];
+                        out.extend_from_slice(c.encode_utf8(&mut buf).as_bytes());
+                    }
+                    _ => out.push(b),
+                }
+            }
+        }
+    }
+}
