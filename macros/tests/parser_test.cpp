@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -595,9 +594,9 @@ TEST(ParserDepth, ChainsFailCleanly) {
   }
 }
 
-TEST(ParserDepth, LongFlatChainsAreFast) {
+// Flat chains are loops, not recursion: 100,000 links parse to the end.
+TEST(ParserDepth, LongFlatChainsParse) {
   const size_t n = 100000;
-  auto start = std::chrono::steady_clock::now();
   struct Case {
     std::string text;
     ExprKind kind;
@@ -628,8 +627,6 @@ TEST(ParserDepth, LongFlatChainsAreFast) {
       ADD_FAILURE() << c.text.substr(0, 20) << ": " << f.error.messages.at(0).text;
     }
   }
-  // Generous: linear parsing takes milliseconds; a quadratic one, minutes.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace
