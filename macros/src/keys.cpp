@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "zuk/literal.hpp"
+#include "zuk/pretty.hpp"
 
 namespace zuk {
 
@@ -293,7 +294,7 @@ std::string encoding(const ParsedKey& k) {
 }
 
 std::string as_written(const Expr& e) {
-  std::string s = e.tokens().to_string();
+  std::string s = pretty(e.tokens());
   constexpr size_t kMax = 60;
   if (s.size() > kMax) {
     size_t cut = kMax;

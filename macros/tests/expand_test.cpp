@@ -148,3 +148,18 @@ TEST(Expand, ModesDispatch) {
 
 }  // namespace
 }  // namespace zuk
+
+#include "zuk/pretty.hpp"
+
+namespace zuk {
+namespace {
+
+TEST(Pretty, ReadsAsWritten) {
+  for (const char* text : {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]",
+                           "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?"}) {
+    EXPECT_EQ(pretty(test::lex_ok(text).stream), text);
+  }
+}
+
+}  // namespace
+}  // namespace zuk

@@ -273,7 +273,7 @@ TEST(CheckEncodings, RejectsKeysNoHashCanSeparate) {
        "use one key type for the whole table",
        "1:12-1:15"},
       {"-1i32 => 1, 4294967295u32 => 2",
-       "key `4294967295u32` is hashed as the same bytes as key `- 1i32`, so no table can tell "
+       "key `4294967295u32` is hashed as the same bytes as key `-1i32`, so no table can tell "
        "them apart; use one key type for the whole table",
        "1:13-1:26"},
       {"\"\" => 1, [] => 2",

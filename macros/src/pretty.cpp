@@ -1,0 +1,57 @@
+#include "zuk/pretty.hpp"
+
+namespace zuk {
+
+namespace {
+
+bool is_punct(const TokenTree* t, char c) { return t && t->is_punct(c); }
+
+// A `-`, `!`, `&` or `*` that starts an operand (nothing or an operator
+// before it) binds to what follows.
+bool is_prefix_operator(const TokenTree* before, const TokenTree& t) {
+  const Punct* p = t.punct();
+  if (!p || (p->ch != '-' && p->ch != '!' && p->ch != '&' && p->ch != '*')) return false;
+  return before == nullptr || before->punct() != nullptr;
+}
+
+void write(const TokenStream& s, std::string& out) {
+  const TokenTree* before = nullptr;
+  bool glue = true;  // no space before the next token
+  for (const TokenTree& t : s) {
+    const Group* call = t.group();
+    bool call_args = call && call->delimiter != Delimiter::Brace && before &&
+                     (before->ident() || before->group() || is_punct(before, '!'));
+    bool macro_bang = t.is_punct('!') && before && before->ident();
+    bool tight = t.is_punct(',') || t.is_punct(';') || t.is_punct('.') || t.is_punct('?') ||
+                 t.is_punct(':') || call_args || macro_bang;
+    const Punct* joint = t.punct();
+    bool path_start = joint && joint->ch == ':' && joint->spacing == Spacing::Joint;
+    if (!glue && !tight && !path_start) out += ' ';
+    if (const Group* g = t.group()) {
+      static constexpr const char* open[] = {"(", "{", "[", ""};
+      static constexpr const char* close[] = {")", "}", "]", ""};
+      auto d = static_cast<size_t>(g->delimiter);
+      bool pad = g->delimiter == Delimiter::Brace && !g->stream.empty();
+      out += open[d];
+      if (pad) out += ' ';
+      write(g->stream, out);
+      if (pad) out += ' ';
+      out += close[d];
+    } else {
+      out += t.to_string();
+    }
+    glue = (joint && joint->spacing == Spacing::Joint) || t.is_punct('.') ||
+           (t.is_punct(':') && is_punct(before, ':')) || is_prefix_operator(before, t);
+    before = &t;
+  }
+}
+
+}  // namespace
+
+std::string pretty(const TokenStream& tokens) {
+  std::string out;
+  write(tokens, out);
+  return out;
+}
+
+}  // namespace zuk
