@@ -18,6 +18,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "zuk/generator.hpp"
 
@@ -162,14 +164,15 @@ bool has_twins(std::span<const Hashes> hashes, const Member* keys, size_t m) {
 // key stays the same from window to window.
 constexpr uint64_t kWindow = 56;
 
-template <size_t M>
-uint64_t scan_fixed(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
-  // Little-endian only (see Ring::bytes).
-  constexpr size_t kMax = M == 0 ? 64 : M;  // M = 0: any m up to 64
-  const size_t count = M == 0 ? m : M;
-  const unsigned char* base[kMax];
-  unsigned shift[kMax];
-  for (size_t j = 0; j < count; ++j) {
+// Little-endian only (see Ring::bytes). M keys, unrolled so that the
+// pointers and shifts stay in registers.
+template <size_t... J>
+uint64_t scan_fixed(const Ring& used, const uint32_t* p, uint64_t limit,
+                    std::index_sequence<J...>) {
+  constexpr size_t M = sizeof...(J);
+  const unsigned char* base[M];
+  unsigned shift[M];
+  for (size_t j = 0; j < M; ++j) {
     base[j] = used.bytes() + (p[j] >> 3);
     shift[j] = p[j] & 7;
   }
@@ -180,13 +183,11 @@ uint64_t scan_fixed(const Ring& used, const uint32_t* p, size_t m, uint64_t limi
   };
   uint64_t off = 0, byte = 0;
   for (; off + kWindow <= limit; off += kWindow, byte += kWindow / 8) {
-    uint64_t taken = kAllOnes << kWindow;
-    for (size_t j = 0; j < count; ++j) taken |= load(base[j] + byte) >> shift[j];
+    const uint64_t taken = (kAllOnes << kWindow) | ((load(base[J] + byte) >> shift[J]) | ...);
     if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
   }
   if (off < limit) {
-    uint64_t taken = kAllOnes << (limit - off);
-    for (size_t j = 0; j < count; ++j) taken |= load(base[j] + byte) >> shift[j];
+    const uint64_t taken = (kAllOnes << (limit - off)) | ((load(base[J] + byte) >> shift[J]) | ...);
     if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
   }
   return limit;
@@ -205,17 +206,14 @@ uint64_t scan_words(const Ring& used, const uint32_t* p, size_t m, uint64_t limi
 uint64_t scan(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
   if constexpr (std::endian::native == std::endian::little) {
     switch (m) {
-      case 2: return scan_fixed<2>(used, p, m, limit);
-      case 3: return scan_fixed<3>(used, p, m, limit);
-      case 4: return scan_fixed<4>(used, p, m, limit);
-      case 5: return scan_fixed<5>(used, p, m, limit);
-      case 6: return scan_fixed<6>(used, p, m, limit);
-      case 7: return scan_fixed<7>(used, p, m, limit);
-      case 8: return scan_fixed<8>(used, p, m, limit);
-      default:
-        // Larger buckets are rare; beyond 64 keys only hand-made words go.
-        if (m <= 64) return scan_fixed<0>(used, p, m, limit);
-        break;
+      case 2: return scan_fixed(used, p, limit, std::make_index_sequence<2>());
+      case 3: return scan_fixed(used, p, limit, std::make_index_sequence<3>());
+      case 4: return scan_fixed(used, p, limit, std::make_index_sequence<4>());
+      case 5: return scan_fixed(used, p, limit, std::make_index_sequence<5>());
+      case 6: return scan_fixed(used, p, limit, std::make_index_sequence<6>());
+      case 7: return scan_fixed(used, p, limit, std::make_index_sequence<7>());
+      case 8: return scan_fixed(used, p, limit, std::make_index_sequence<8>());
+      default: break;  // larger buckets are rare
     }
   }
   return scan_words(used, p, m, limit);
@@ -366,32 +364,32 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
 
   // Bucket sizes, then the placement order: most keys first, ties by bucket
   // number (what a stable sort by size gives).
-  std::vector<uint32_t> size(b, 0);
-  for (const Hashes& h : hashes) ++size[mod_b(h.g)];
-  const uint32_t largest = *std::max_element(size.begin(), size.end());
+  std::vector<uint32_t> first(b, 0);  // a bucket's size, then its offset in `members`
+  for (const Hashes& h : hashes) ++first[mod_b(h.g)];
+  const uint32_t largest = *std::max_element(first.begin(), first.end());
+  std::vector<uint32_t> buckets_of_size(size_t{largest} + 1, 0);
+  for (uint32_t size : first) ++buckets_of_size[size];
   std::vector<uint32_t> order(b);
-  std::vector<uint32_t> first(b);  // offset of a bucket's keys in `members`
   {
-    // Per size: buckets of that size so far, keys of that size so far.
-    std::vector<uint32_t> rank(size_t{largest} + 2, 0), offset(size_t{largest} + 2, 0);
-    for (uint32_t i = 0; i < b; ++i) ++rank[size[i]];
-    for (uint32_t s = largest, r = 0, o = 0; s != UINT32_MAX; --s) {
-      const uint32_t count = rank[s];
-      rank[s] = r;
-      offset[s] = o;
-      r += count;
-      o += count * s;
+    // Per size: the next place in `order`, the next offset in `members`.
+    std::vector<uint32_t> rank(size_t{largest} + 1), offset(size_t{largest} + 1);
+    for (uint32_t size = largest, r = 0, o = 0; size != UINT32_MAX; --size) {
+      rank[size] = r;
+      offset[size] = o;
+      r += buckets_of_size[size];
+      o += buckets_of_size[size] * size;
     }
     for (uint32_t i = 0; i < b; ++i) {
-      order[rank[size[i]]++] = i;
-      first[i] = offset[size[i]];
-      offset[size[i]] += size[i];
+      const uint32_t size = first[i];
+      order[rank[size]++] = i;
+      first[i] = offset[size];
+      offset[size] += size;
     }
   }
 
   // The keys in placement order, each bucket's in ascending entry order, so
-  // the search reads them front to back.
-  std::vector<Member> members(n);
+  // the search reads them front to back. Every element is written below.
+  std::unique_ptr<Member[]> members(new Member[n]);
   for (uint32_t i = 0; i < n32; ++i) {
     const Hashes& h = hashes[i];
     members[first[mod_b(h.g)]++] = Member{h.f2, i};
@@ -401,19 +399,19 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
   std::vector<std::pair<uint32_t, uint32_t>> disps(b, {0, 0});
   {
     Placer placer(hashes, n32, largest);
-    Member* keys = members.data();
-    for (uint32_t bucket : order) {
-      const size_t m = size[bucket];
-      if (m == 0) break;  // the rest are empty too and keep (0, 0)
-      if (!placer.place(keys, m, disps[bucket])) return std::nullopt;
-      keys += m;
+    Member* keys = members.get();
+    const uint32_t* bucket = order.data();
+    // Empty buckets come last and keep (0, 0).
+    for (uint32_t size = largest; size > 0; --size) {
+      for (uint32_t k = 0; k < buckets_of_size[size]; ++k, ++bucket, keys += size) {
+        if (!placer.place(keys, size, disps[*bucket])) return std::nullopt;
+      }
     }
   }
   release(order);
-  release(size);
 
   HashState state{key, std::move(disps), std::vector<size_t>(n)};
-  for (const Member& k : members) state.slots[k.f2] = k.entry;
+  for (size_t k = 0; k < n; ++k) state.slots[members[k].f2] = members[k].entry;
   return state;
 }
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   for (size_t n : sizes) {
     std::vector<std::string> keys;
     keys.reserve(n);
-    for (size_t i = 0; i < n; ++i) keys.push_back("key_" + std::to_string(i * 2654435761u % 1000003) + "_" + std::to_string(i));
+    for (size_t i = 0; i < n; ++i) keys.push_back("key" + std::to_string(i));
     const std::span<const std::string> view(keys);
     const int reps = n <= 10000 ? 200 : n <= 100000 ? 20 : 7;
 
