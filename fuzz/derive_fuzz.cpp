@@ -1,0 +1,31 @@
+// The derive wrapper on lexed input: a `macro_rules!` definition around the
+// expansion, or one of the wrapper's documented unwrap panics.
+#include "common.hpp"
+#include "zuk/expand.hpp"
+
+using namespace zuk;
+using namespace zuk::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto r = lex_bytes(data, size);
+  Lexed* l = std::get_if<Lexed>(&r);
+  if (!l) return 0;
+  number_trees(l->stream);
+  for (bool set : {false, true}) {
+    TokenStream out;
+    try {
+      out = derive_wrapper(l->stream, set);
+    } catch (const Panic& p) {
+      check(derive_panic(p.message), "undocumented panic", p.message);
+      continue;
+    }
+    StreamStats st = check_stream(out, "derive output");
+    check(st.depth <= kMaxNesting + 10, "derive output nests too deep");
+    check(out.size() == 4 && out[0].is_ident("macro_rules") && out[1].is_punct('!') &&
+              out[2].ident() && out[3].group(),
+          "derive output is not a macro_rules definition");
+    check(out[2].ident()->text.starts_with("proc_macro_call"), "generated name",
+          out[2].ident()->text);
+  }
+  return 0;
+}

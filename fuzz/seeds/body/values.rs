@@ -1,0 +1,1 @@
+1u8 => |a, b| a + b, 2u8 => match x { 0 | 1 => "s", _ => { "l" } }, 3u8 => Vec::<(u8, u8)>::new(), 4u8 => if let Some(x) = y && x > 3 { x } else { 0 }, 5u8 => S { a: 1, ..B }, 6u8 => loop { break 42 }, 7u8 => &mut [1; 3][..], 8u8 => a as u8 as u16 << 2 >= 3

@@ -1,0 +1,1 @@
+enum ZukBody { NestedX = (stringify!(1u8), 0).1, }

@@ -1,0 +1,1 @@
+enum ZukBody { Nested18446744073709551616 = (stringify!(), 0).1, }
