@@ -1,5 +1,5 @@
-// Times generate_hash against one hash pass over the same keys, and reports
-// the peak heap use per key. Not part of the test suite (tests never assert
+// Times generate_hash against one hash pass over the same keys ("key"
+// followed by the decimal index), and reports the peak heap use per key. Not part of the test suite (tests never assert
 // on time). Build by hand, e.g.:
 //   g++ -std=gnu++20 -O2 -Ishared/include -Igenerator/include \
 //     generator/tests/scale_timing.cpp shared/src/*.cpp generator/src/*.cpp -o /tmp/scale_timing
