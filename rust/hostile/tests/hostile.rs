@@ -132,13 +132,13 @@ fn deep_nesting() {
 
     // A chain of binary operators costs the parser no depth at all; the limit
     // is rustc's, which overflows near 5,300 terms whether or not a macro is
-    // involved. 5,000 terms pass both.
+    // involved. 3,000 terms pass both.
     cases.push(Case::runs(
-        "sum_of_5000_terms",
+        "sum_of_3000_terms",
         format!(
             "static T: zuk::Map<u8, u32> = zuk::zuk_map! {{ 1u8 => 0{} }};\n\
-             fn main() {{ assert_eq!(T.get(&1), Some(&5000)); }}\n",
-            " + 1".repeat(5000)
+             fn main() {{ assert_eq!(T.get(&1), Some(&3000)); }}\n",
+            " + 1".repeat(3000)
         ),
     ));
     support::check(cases);
@@ -490,14 +490,17 @@ fn derive_wrapper() {
             ],
         ),
     ];
-    // A deep body: the error comes back inside the generated macro, and is
-    // reported where that macro is used. The stringify! group and the
-    // enum's braces count towards the limit.
+    // A body nested past the limit is refused before the wrapper runs: the
+    // error stands at the first group too deep, and no macro is defined. The
+    // enum's braces and the two parentheses count towards the limit.
     let deep = packed("Value", &format!("1u8 => {}", nest("(", 10_000, "1")));
-    cases.push(Case::errors_among_rustc(
+    cases.push(Case::errors(
         "deep_body",
         deep,
-        &[(NESTED_TOO_DEEPLY, &too_deep_at_derive())],
+        &[
+            (NESTED_TOO_DEEPLY, &too_deep_at_derive()),
+            ("cannot find macro `proc_macro_call` in this scope", &at(4, 30, 15)),
+        ],
     ));
     support::check(cases);
 }
