@@ -184,11 +184,40 @@ DecodeResult decode(std::span<const uint8_t> bytes) {
   return DecodedInput{TokenStream(std::move(top)), next_id};
 }
 
+// The value of a literal that reads `{n}u32` or `{n}u64` exactly as
+// Literal::u32_suffixed / u64_suffixed print it, with its tag.
+std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
+  if (text.size() < 4) return std::nullopt;
+  std::string_view suffix = text.substr(text.size() - 3);
+  Tag tag;
+  uint64_t max;
+  if (suffix == "u32") {
+    tag = kU32, max = UINT32_MAX;
+  } else if (suffix == "u64") {
+    tag = kU64, max = UINT64_MAX;
+  } else {
+    return std::nullopt;
+  }
+  std::string_view digits = text.substr(0, text.size() - 3);
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  uint64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    auto d = static_cast<uint64_t>(c - '0');
+    if (v > (max - d) / 10) return std::nullopt;
+    v = v * 10 + d;
+  }
+  return std::pair{tag, v};
+}
+
 class Writer {
  public:
   void u8(uint8_t v) { out_.push_back(v); }
   void u32(uint32_t v) {
     for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
   void text(const std::string& s) {
     if (s.size() > UINT32_MAX) throw Panic{"internal error: token text too long"};
@@ -258,9 +287,18 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
       w.u32(handle(p->span));
     } else {
       const Literal* l = t.literal();
-      w.u8(kLiteral);
-      w.u32(handle(l->span));
-      w.text(l->text);
+      if (auto n = suffixed_int(l->text)) {
+        w.u8(n->first);
+        w.u32(handle(l->span));
+        if (n->first == kU32)
+          w.u32(static_cast<uint32_t>(n->second));
+        else
+          w.u64(n->second);
+      } else {
+        w.u8(kLiteral);
+        w.u32(handle(l->span));
+        w.text(l->text);
+      }
     }
   }
   return w.take();

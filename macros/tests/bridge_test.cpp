@@ -100,6 +100,18 @@ std::string dump(const std::vector<uint8_t>& b) {
       case kCopy:
         out += "copy" + std::to_string(u32());
         break;
+      case kU32: {
+        uint32_t s = u32();
+        out += "u32:" + std::to_string(u32()) + "@" + std::to_string(s);
+        break;
+      }
+      case kU64: {
+        uint32_t s = u32();
+        uint64_t low = u32();
+        uint64_t v = low | static_cast<uint64_t>(u32()) << 32;
+        out += "u64:" + std::to_string(v) + "@" + std::to_string(s);
+        break;
+      }
       default:
         throw std::runtime_error("bad tag " + std::to_string(tag));
     }
@@ -193,7 +205,36 @@ TEST(BridgeEncode, CopiesInputTreesAndWritesNewOnesWithSpans) {
   out.push(make_group(Delimiter::None, std::move(inner), Span{3}));
   out.push(d.stream[0]);
   out.push(make_literal("1u64", Span{2}));
-  EXPECT_EQ(dump(encode_output(out, d.trees)), "zuk@0 «@3 copy1 =@0j >@1 end copy0 1u64@2");
+  EXPECT_EQ(dump(encode_output(out, d.trees)), "zuk@0 «@3 copy1 =@0j >@1 end copy0 u64:1@2");
+}
+
+TEST(BridgeEncode, SuffixedIntegersGoOutAsValues) {
+  // Only the text Literal::u32_suffixed / u64_suffixed would print becomes a
+  // value record; anything else stays text, so the tokens are the same.
+  const std::pair<const char*, const char*> cases[] = {
+      {"0u32", "u32:0@2"},
+      {"7u32", "u32:7@2"},
+      {"4294967295u32", "u32:4294967295@2"},
+      {"0u64", "u64:0@2"},
+      {"18446744073709551615u64", "u64:18446744073709551615@2"},
+      {"4294967296u32", "4294967296u32@2"},
+      {"18446744073709551616u64", "18446744073709551616u64@2"},
+      {"99999999999999999999u64", "99999999999999999999u64@2"},
+      {"07u32", "07u32@2"},
+      {"00u64", "00u64@2"},
+      {"1_0u32", "1_0u32@2"},
+      {"0x7u32", "0x7u32@2"},
+      {"u32", "u32@2"},
+      {"7u8", "7u8@2"},
+      {"7i32", "7i32@2"},
+      {"7u128", "7u128@2"},
+      {"7", "7@2"},
+      {"\"7u32\"", "\"7u32\"@2"},
+  };
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(dump(encode_output(TokenStream({make_literal(text, Span{2})}), 2)), want);
+  }
 }
 
 TEST(BridgeEncode, ChangedCopyOfInputIsWrittenOut) {

@@ -12,12 +12,16 @@
  *   0x04 END     closes the innermost open GROUP
  *
  * Output (core -> shim): the same records, each carrying a u32 span handle
- * right after its fixed fields, plus COPY:
+ * right after its fixed fields, plus COPY and two integer literal forms:
  *   0x00 GROUP   u8 delimiter, u32 span ... 0x04 END
  *   0x01 IDENT   u32 span, u32 len, bytes
  *   0x02 PUNCT   u8 char, u8 spacing, u32 span
  *   0x03 LITERAL u32 span, u32 len, bytes
  *   0x05 COPY    u32 k: input tree k, unchanged, with everything inside it
+ *   0x06 U32     u32 span, u32 value: the literal `{value}u32`
+ *   0x07 U64     u32 span, u64 value: the literal `{value}u64`
+ * U32 and U64 stand for LITERAL records of exactly that text (decimal, no
+ * leading zeros or separators); the shim builds them without a literal parse.
  */
 #ifndef ZUK_BRIDGE_H
 #define ZUK_BRIDGE_H

@@ -32,6 +32,8 @@ const PUNCT: u8 = 2;
 const LITERAL: u8 = 3;
 const END: u8 = 4;
 const COPY: u8 = 5;
+const U32: u8 = 6;
+const U64: u8 = 7;
 
 // The compiler builds its registration table in this order.
 
@@ -187,6 +189,18 @@ fn read_output(buf: &[u8], trees: &[TokenTree]) -> TokenStream {
                 literal.set_span(s);
                 current.push(literal.into());
             }
+            U32 => {
+                let s = span(r.u32());
+                let mut literal = Literal::u32_suffixed(r.u32());
+                literal.set_span(s);
+                current.push(literal.into());
+            }
+            U64 => {
+                let s = span(r.u32());
+                let mut literal = Literal::u64_suffixed(r.u64());
+                literal.set_span(s);
+                current.push(literal.into());
+            }
             COPY => current.push(trees[r.u32() as usize].clone()),
             tag => panic!("internal error: bad output record {}", tag),
         }
@@ -210,6 +224,11 @@ impl<'a> Reader<'a> {
         let b = &self.buf[self.pos..self.pos + 4];
         self.pos += 4;
         u32::from_le_bytes([b[0], b[1], b[2], b[3]])
+    }
+
+    fn u64(&mut self) -> u64 {
+        let low = self.u32() as u64;
+        low | (self.u32() as u64) << 32
     }
 
     fn text(&mut self) -> &'a str {
