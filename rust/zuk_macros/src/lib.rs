@@ -133,8 +133,9 @@ fn write_text(buf: &mut Vec<u8>, tag: u8, text: &str) {
 }
 
 fn read_output(buf: &[u8], trees: &[TokenTree]) -> TokenStream {
+    let call_site = Span::call_site();
     let span = |handle: u32| match handle {
-        0 => Span::call_site(),
+        0 => call_site,
         k => trees[k as usize - 1].span(),
     };
     let mut r = Reader { buf, pos: 0 };
