@@ -14,6 +14,10 @@ void path_sep(TokenStream& s) {
 void ident(TokenStream& s, const char* name) { s.push(make_ident(name)); }
 void punct(TokenStream& s, char c) { s.push(make_punct(c, Spacing::Alone)); }
 
+// An expression's trees, copied straight into the pair that holds them.
+size_t size(const Expr& e) { return e.end - e.begin; }
+void append(TokenStream& s, const Expr& e) { s.append(*e.stream, e.begin, e.end); }
+
 // `zuk::Slice::Static(&[items])`
 void static_slice(TokenStream& s, TokenStream items) {
   ident(s, "zuk");
@@ -47,6 +51,7 @@ TokenStream build_map(std::span<const Entry> entries, HashState state) {
   for (size_t i = 0; i < state.disps.size(); ++i) {
     if (i) punct(disps, ',');
     TokenStream pair;
+    pair.reserve(3);
     pair.push(make_literal(std::to_string(state.disps[i].first) + "u32"));
     punct(pair, ',');
     pair.push(make_literal(std::to_string(state.disps[i].second) + "u32"));
@@ -60,9 +65,11 @@ TokenStream build_map(std::span<const Entry> entries, HashState state) {
     if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
     if (s) punct(pairs, ',');
     const Entry& e = entries[index];
-    TokenStream pair = e.key.expr->tokens();
+    TokenStream pair;
+    pair.reserve(size(*e.key.expr) + 1 + size(*e.value));
+    append(pair, *e.key.expr);
     punct(pair, ',');
-    pair.append(e.value->tokens());
+    append(pair, *e.value);
     pairs.push(make_group(Delimiter::Parenthesis, std::move(pair)));
   }
 

@@ -12,6 +12,11 @@ void TokenStream::append(const TokenStream& other) {
   trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
 }
 
+void TokenStream::append(const TokenStream& other, size_t begin, size_t end) {
+  trees_.insert(trees_.end(), other.trees_.begin() + static_cast<std::ptrdiff_t>(begin),
+                other.trees_.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 void TokenStream::append(TokenStream&& other) {
   if (trees_.empty()) {
     trees_ = std::move(other.trees_);

@@ -57,6 +57,8 @@ class TokenStream {
   void push(TokenTree tree);
   void append(const TokenStream& other);
   void append(TokenStream&& other);
+  // Copies of trees [begin, end) of `other`.
+  void append(const TokenStream& other, size_t begin, size_t end);
   void reserve(size_t n);
 
   // Rust-like text: trees separated by single spaces, Joint punctuation glued
