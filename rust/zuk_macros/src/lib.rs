@@ -8,6 +8,8 @@
 //! can pass input nested far deeper than our stack would take.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::fmt;
+use std::io::Write;
 
 extern "C" {
     fn zuk_expand(
@@ -110,7 +112,7 @@ fn write_input(input: TokenStream, buf: &mut Vec<u8>, trees: &mut Vec<TokenTree>
                 });
                 stack.push(g.stream().into_iter());
             }
-            TokenTree::Ident(i) => write_text(buf, IDENT, &i.to_string()),
+            TokenTree::Ident(i) => write_text(buf, IDENT, i),
             TokenTree::Punct(p) => {
                 buf.push(PUNCT);
                 buf.push(p.as_char() as u8);
@@ -119,17 +121,20 @@ fn write_input(input: TokenStream, buf: &mut Vec<u8>, trees: &mut Vec<TokenTree>
                     Spacing::Alone => 1,
                 });
             }
-            TokenTree::Literal(l) => write_text(buf, LITERAL, &l.to_string()),
+            TokenTree::Literal(l) => write_text(buf, LITERAL, l),
         }
         trees.push(tree);
     }
 }
 
-fn write_text(buf: &mut Vec<u8>, tag: u8, text: &str) {
-    let len = u32::try_from(text.len()).expect("token text longer than 4 GiB");
+// The token's text form, printed straight into the buffer after its length.
+fn write_text(buf: &mut Vec<u8>, tag: u8, token: &dyn fmt::Display) {
     buf.push(tag);
-    buf.extend_from_slice(&len.to_le_bytes());
-    buf.extend_from_slice(text.as_bytes());
+    let at = buf.len();
+    buf.extend_from_slice(&[0; 4]);
+    write!(buf, "{}", token).expect("write to a Vec");
+    let len = u32::try_from(buf.len() - at - 4).expect("token text longer than 4 GiB");
+    buf[at..at + 4].copy_from_slice(&len.to_le_bytes());
 }
 
 fn read_output(buf: &[u8], trees: &[TokenTree]) -> TokenStream {
