@@ -28,15 +28,7 @@ void write(const TokenStream& s, std::string& out) {
     bool path_start = joint && joint->ch == ':' && joint->spacing == Spacing::Joint;
     if (!glue && !tight && !path_start) out += ' ';
     if (const Group* g = t.group()) {
-      static constexpr const char* open[] = {"(", "{", "[", ""};
-      static constexpr const char* close[] = {")", "}", "]", ""};
-      auto d = static_cast<size_t>(g->delimiter);
-      bool pad = g->delimiter == Delimiter::Brace && !g->stream.empty();
-      out += open[d];
-      if (pad) out += ' ';
-      write(g->stream, out);
-      if (pad) out += ' ';
-      out += close[d];
+      write_group(*g, out, write);
     } else {
       out += t.to_string();
     }

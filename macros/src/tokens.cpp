@@ -35,22 +35,26 @@ uint32_t TokenTree::origin() const {
   return std::visit([](const auto& t) { return t.origin; }, static_cast<const variant&>(*this));
 }
 
+void write_group(const Group& g, std::string& out,
+                 void (*contents)(const TokenStream&, std::string&)) {
+  static constexpr const char* open[] = {"(", "{", "[", ""};
+  static constexpr const char* close[] = {")", "}", "]", ""};
+  auto d = static_cast<size_t>(g.delimiter);
+  bool pad = g.delimiter == Delimiter::Brace && !g.stream.empty();
+  out += open[d];
+  if (pad) out += ' ';
+  contents(g.stream, out);
+  if (pad) out += ' ';
+  out += close[d];
+}
+
 namespace {
 
 void write_stream(const TokenStream& s, std::string& out);
 
 void write_tree(const TokenTree& t, std::string& out) {
   if (const Group* g = t.group()) {
-    static constexpr const char* open[] = {"(", "{", "[", ""};
-    static constexpr const char* close[] = {")", "}", "]", ""};
-    auto d = static_cast<size_t>(g->delimiter);
-    // Braces get inner spaces, as rustc prints them: `S { a : 1 }`, `(a , b)`.
-    bool pad = g->delimiter == Delimiter::Brace && !g->stream.empty();
-    out += open[d];
-    if (pad) out += ' ';
-    write_stream(g->stream, out);
-    if (pad) out += ' ';
-    out += close[d];
+    write_group(*g, out, write_stream);
   } else if (const Ident* i = t.ident()) {
     out += i->text;
   } else if (const Punct* p = t.punct()) {

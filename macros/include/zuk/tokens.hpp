@@ -149,6 +149,11 @@ inline TokenTree make_group(Delimiter d, TokenStream stream, Span span = Span::c
   return Group{d, std::move(stream), span};
 }
 
+// Appends `g` with its delimiters around what `contents` writes. Braces get
+// inner spaces, as rustc prints them: `S { a : 1 }`, `(a , b)`.
+void write_group(const Group& g, std::string& out,
+                 void (*contents)(const TokenStream&, std::string&));
+
 // Quoted Rust string literal text for `s` (escapes quotes, backslashes and
 // control characters).
 std::string quote_string(std::string_view s);
