@@ -1,11 +1,11 @@
 #include "zuk/keys.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <type_traits>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "zuk/literal.hpp"
 #include "zuk/pretty.hpp"
@@ -204,11 +204,122 @@ std::vector<Entry> parse_list(Parser& p, ParseValue value) {
   return entries;
 }
 
+// A key's 128-bit SipHash fingerprint over the bytes it feeds the table's
+// hash, with its entry. Sorted, keys that are equal or only encode alike end
+// up side by side in runs, each run in source order.
+struct Print {
+  uint64_t h1, h2;
+  size_t index;
+};
+
+std::vector<Print> sorted_prints(std::span<const Entry> entries) {
+  std::vector<Print> prints;
+  prints.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SipHasher13 h(0x0123456789abcdefULL, 0xfedcba9876543210ULL);
+    zuk_hash(entries[i].key.parsed, h);
+    SipHasher13::Output out = h.finish128();
+    prints.push_back(Print{out.h1, out.h2, i});
+  }
+  std::sort(prints.begin(), prints.end(), [](const Print& a, const Print& b) {
+    return std::tie(a.h1, a.h2, a.index) < std::tie(b.h1, b.h2, b.index);
+  });
+  return prints;
+}
+
+// Calls f with every run of two or more prints that share a fingerprint.
+template <class F>
+void for_each_run(const std::vector<Print>& prints, F f) {
+  for (size_t begin = 0, end; begin < prints.size(); begin = end) {
+    end = begin + 1;
+    while (end < prints.size() && prints[end].h1 == prints[begin].h1 &&
+           prints[end].h2 == prints[begin].h2)
+      ++end;
+    if (end - begin > 1) f(std::span<const Print>(prints).subspan(begin, end - begin));
+  }
+}
+
+// The bytes a key feeds to the hash, for confirming a fingerprint match.
+std::string encoding(const ParsedKey& k) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return v;
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          return std::string(v.begin(), v.end());
+        } else {
+          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+          auto x = static_cast<u128>(static_cast<U>(v));
+          std::string out(sizeof(U), '\0');
+          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
+          return out;
+        }
+      },
+      k.value);
+}
+
+std::string as_written(const Expr& e) {
+  std::string s = pretty(e.tokens());
+  constexpr size_t kMax = 60;
+  if (s.size() > kMax) {
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s = s.substr(0, cut) + "...";
+  }
+  return s;
+}
+
+// The later key of the first two equal keys in source order. Equal keys share
+// a run, so that key is the earliest one in any run with an equal key before
+// it. Distinct keys in one run differ in alternative (barring a 128-bit
+// collision), so an equal pair turns up within a run's first 15 members.
+std::optional<ParseError> first_duplicate(std::span<const Entry> entries,
+                                          const std::vector<Print>& prints) {
+  size_t later = entries.size();
+  for_each_run(prints, [&](std::span<const Print> run) {
+    for (size_t j = 1; j < run.size() && run[j].index < later; ++j) {
+      for (size_t k = 0; k < j; ++k) {
+        if (entries[run[k].index].key.parsed == entries[run[j].index].key.parsed) {
+          later = run[j].index;
+          return;
+        }
+      }
+    }
+  });
+  if (later == entries.size()) return std::nullopt;
+  return over_expr(*entries[later].key.expr, "duplicate key");
+}
+
+// With all keys distinct: the first key in source order that encodes like the
+// first key of its run.
+std::optional<ParseError> first_clash(std::span<const Entry> entries,
+                                      const std::vector<Print>& prints) {
+  size_t earlier = 0, later = entries.size();
+  for_each_run(prints, [&](std::span<const Print> run) {
+    std::string first = encoding(entries[run[0].index].key.parsed);
+    for (size_t j = 1; j < run.size() && run[j].index < later; ++j) {
+      if (encoding(entries[run[j].index].key.parsed) == first) {
+        earlier = run[0].index;
+        later = run[j].index;
+        return;
+      }
+    }
+  });
+  if (later == entries.size()) return std::nullopt;
+  const Expr& a = *entries[earlier].key.expr;
+  const Expr& b = *entries[later].key.expr;
+  return over_expr(b, "key `" + as_written(b) + "` is hashed as the same bytes as key `" +
+                          as_written(a) +
+                          "`, so no table can tell them apart; use one key type for the whole table");
+}
+
 // Everything after the list: duplicates, encoding clashes, the whole-input
 // rule, and the slot arithmetic's size bound.
 std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries) {
-  if (auto e = check_duplicates(entries)) return e;
-  if (auto e = check_encodings(entries)) return e;
+  std::vector<Print> prints = sorted_prints(entries);
+  if (auto e = first_duplicate(entries, prints)) return e;
+  if (auto e = first_clash(entries, prints)) return e;
   if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token");
   if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token");
   if (!entries.empty()) return check_entry_count(entries.size(), *entries.back().key.expr);
@@ -257,78 +368,11 @@ std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {
-  struct Hash {
-    size_t operator()(const ParsedKey* k) const { return ParsedKeyHash{}(*k); }
-  };
-  struct Eq {
-    bool operator()(const ParsedKey* a, const ParsedKey* b) const { return *a == *b; }
-  };
-  std::unordered_set<const ParsedKey*, Hash, Eq> seen;
-  seen.reserve(entries.size());
-  for (const Entry& e : entries) {
-    if (!seen.insert(&e.key.parsed).second) return over_expr(*e.key.expr, "duplicate key");
-  }
-  return std::nullopt;
+  return first_duplicate(entries, sorted_prints(entries));
 }
-
-namespace {
-
-// The bytes a key feeds to the hash, for confirming a fingerprint match.
-std::string encoding(const ParsedKey& k) {
-  return std::visit(
-      [](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          return v;
-        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-          return std::string(v.begin(), v.end());
-        } else {
-          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
-          auto x = static_cast<u128>(static_cast<U>(v));
-          std::string out(sizeof(U), '\0');
-          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
-          return out;
-        }
-      },
-      k.value);
-}
-
-std::string as_written(const Expr& e) {
-  std::string s = pretty(e.tokens());
-  constexpr size_t kMax = 60;
-  if (s.size() > kMax) {
-    size_t cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    s = s.substr(0, cut) + "...";
-  }
-  return s;
-}
-
-}  // namespace
 
 std::optional<ParseError> check_encodings(std::span<const Entry> entries) {
-  // A 128-bit SipHash fingerprint finds candidates without copying every
-  // key's bytes; a match is confirmed on the real encodings.
-  struct PairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const { return p.first ^ p.second; }
-  };
-  std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, PairHash> seen;
-  seen.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    SipHasher13 h(0x0123456789abcdefULL, 0xfedcba9876543210ULL);
-    zuk_hash(entries[i].key.parsed, h);
-    SipHasher13::Output out = h.finish128();
-    auto [it, fresh] = seen.emplace(std::pair{out.h1, out.h2}, i);
-    if (fresh) continue;
-    const Entry& earlier = entries[it->second];
-    const Entry& later = entries[i];
-    if (encoding(earlier.key.parsed) != encoding(later.key.parsed)) continue;
-    return over_expr(*later.key.expr,
-                     "key `" + as_written(*later.key.expr) + "` is hashed as the same bytes as key `" +
-                         as_written(*earlier.key.expr) +
-                         "`, so no table can tell them apart; use one key type for the whole table");
-  }
-  return std::nullopt;
+  return first_clash(entries, sorted_prints(entries));
 }
 
 }  // namespace zuk

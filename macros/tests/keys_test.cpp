@@ -184,8 +184,11 @@ TEST(ParseMap, GrammarAndErrors) {
       {"128i8 => 1, -128i8 => 2", "duplicate key", "1:13-1:19"},
       {"--5i8 => 1, 5i8 => 2", "duplicate key", "1:13-1:16"},
       {R"("A" => 1, r"A" => 2, "\x41" => 3)", "duplicate key", "1:11-1:15"},
-      // Only the first duplicate counts: A B A B points at the third key.
+      // Only the first duplicate counts: A B A B and A B B A point at the third key.
       {"1u8 => 0, 2u8 => 0, 1u8 => 0, 2u8 => 0", "duplicate key", "1:21-1:24"},
+      {"1u8 => 0, 2u8 => 0, 2u8 => 0, 1u8 => 0", "duplicate key", "1:21-1:24"},
+      // A duplicate beats an encoding clash, even an earlier one.
+      {"'a' => 1, 97u32 => 2, 'a' => 3", "duplicate key", "1:23-1:26"},
       // Keys are classified while reading, so an unsupported key wins.
       {"1u8 => 10, 1u8 => 20, 1.5f64 => 30", "unsupported key expression", "1:23-1:29"},
       // Distinct values of distinct types are fine...
@@ -280,6 +283,11 @@ TEST(CheckEncodings, RejectsKeysNoHashCanSeparate) {
        "key `[]` is hashed as the same bytes as key `\"\"`, so no table can tell them apart; "
        "use one key type for the whole table",
        "1:10-1:12"},
+      // The first clash in source order, against the first key of its bytes.
+      {"'a' => 1, 'b' => 2, 98u32 => 3, 97u32 => 4, 98i32 => 5",
+       "key `98u32` is hashed as the same bytes as key `'b'`, so no table can tell them apart; "
+       "use one key type for the whole table",
+       "1:21-1:26"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
