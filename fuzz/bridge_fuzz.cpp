@@ -114,6 +114,15 @@ void check_output(std::span<const uint8_t> b, uint32_t trees) {
       case kCopy:
         check(u32() < trees, "output copies a tree that does not exist");
         break;
+      case kU32:  // the literal `{value}u32`: any value is one
+        handle();
+        u32();
+        break;
+      case kU64:
+        handle();
+        u32();
+        u32();
+        break;
       default:
         fault("unknown output record");
     }

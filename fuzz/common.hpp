@@ -77,6 +77,31 @@ inline bool lexes_as(std::string_view text, const TokenTree& want) {
   return false;
 }
 
+// Text has no way to write the invisible groups in which macro_rules hands
+// over its fragments, so the text harnesses read `$( ... )` as one: the `$`
+// and the parentheses become a None-delimited group.
+inline void invisible_groups(TokenStream& top) {
+  std::vector<TokenStream*> todo{&top};
+  while (!todo.empty()) {
+    TokenStream* s = todo.back();
+    todo.pop_back();
+    std::vector<TokenTree> out;
+    out.reserve(s->size());
+    for (size_t i = 0; i < s->size(); ++i) {
+      auto* g = i + 1 < s->size() ? std::get_if<Group>(&(*s)[i + 1]) : nullptr;
+      if ((*s)[i].is_punct('$') && g && g->delimiter == Delimiter::Parenthesis) {
+        out.push_back(Group{Delimiter::None, std::move(g->stream), g->span});
+        ++i;
+      } else {
+        out.push_back(std::move((*s)[i]));
+      }
+    }
+    *s = TokenStream(std::move(out));
+    for (TokenTree& t : *s)
+      if (auto* inner = std::get_if<Group>(&t)) todo.push_back(&inner->stream);
+  }
+}
+
 // Numbers the trees in pre-order as the token bridge does (origin k, span
 // handle k + 1), so that a lexed stream looks like one from the compiler and
 // the output checks can tell the user's trees from the core's.

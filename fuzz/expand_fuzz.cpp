@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto r = lex_bytes(data, size);
   Lexed* l = std::get_if<Lexed>(&r);
   if (!l) return 0;
+  invisible_groups(l->stream);
   number_trees(l->stream);
   expand_and_check(l->stream, false);
   expand_and_check(l->stream, true);

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto r = lex_bytes(data, size);
   Lexed* l = std::get_if<Lexed>(&r);
   if (!l) return 0;
+  invisible_groups(l->stream);
   number_trees(l->stream);
 
   {

@@ -1,14 +1,15 @@
 // Turns text inputs into seeds. `zuk_fuzz_seeds OUT_DIR MODE FILE...` lexes
-// every file and writes the mode byte and the input buffer of its tokens to
-// OUT_DIR; with MODE `literals` it writes the text of every literal token
-// instead. Seeds are named by a hash of their contents; files that do not
-// lex are skipped.
+// every file and writes the mode byte and the input buffer of its tokens
+// (`$( ... )` read as an invisible group) to OUT_DIR; with MODE `literals`
+// it writes the text of every literal token instead. Seeds are named by a
+// hash of their contents; files that do not lex are skipped.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
+#include "common.hpp"
 #include "input_buffer.hpp"
 #include "zuk/lexer.hpp"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     auto* l = std::get_if<zuk::Lexed>(&r);
     if (!l) continue;
     if (!literals) {
+      zuk::fuzz::invisible_groups(l->stream);
       std::vector<uint8_t> buf{mode};
       std::vector<uint8_t> body = zuk::fuzz::encode_input(l->stream);
       buf.insert(buf.end(), body.begin(), body.end());
