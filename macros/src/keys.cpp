@@ -73,6 +73,12 @@ std::optional<ParsedKey> from_literal(const Expr& e) {
   const Literal* lit = t.literal();
   if (!lit) return std::nullopt;
   const std::string& text = lit->text;
+  // String keys are the common case: a literal that starts with `"` or `r` is
+  // a string or malformed, and string_value tells which, so one decoding does.
+  if (text[0] == '"' || text[0] == 'r') {
+    if (auto s = string_value(text)) return ParsedKey{std::move(*s)};
+    return std::nullopt;
+  }
   switch (literal_kind(text)) {
     case LiteralKind::Str:
       if (auto s = string_value(text)) return ParsedKey{std::move(*s)};

@@ -99,6 +99,7 @@ TEST(FromExpr, ClassifiesEveryKeyForm) {
       {"[1u16, 256]", kNoKey},
       {R"(c"a")", kNoKey},
       {R"("a"x)", kNoKey},
+      {R"(r"a"x)", kNoKey},
       {"FOO", kNoKey},
       {"1u8 + 1u8", kNoKey},
       {"&1u8", kNoKey},
