@@ -5,9 +5,10 @@
 #
 # SECONDS per harness (default 60); --smoke is a short run of every harness,
 # about a minute in all. Every run first replays the checked-in seeds
-# (fuzz/corpus/H) and crash reproducers (fuzz/regressions/H). New inputs
+# (fuzz/corpus/H) and any crash reproducers (fuzz/regressions/H). New inputs
 # collect in $ZUK_FUZZ_BUILD/fuzz-work/H, findings in
-# $ZUK_FUZZ_BUILD/fuzz-findings/. ZUK_FUZZ_PARALLEL=N runs N harnesses at once.
+# $ZUK_FUZZ_BUILD/fuzz-findings/. ZUK_FUZZ_PARALLEL=N runs N harnesses at
+# once; ZUK_FUZZ_JOBS sets the build's parallelism.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
