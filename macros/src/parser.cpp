@@ -86,8 +86,9 @@ std::optional<BinOp> binop_at(Cursor& c) {
       {"*", kProduct, ExprKind::Binary},    {"/", kProduct, ExprKind::Binary},
       {"%", kProduct, ExprKind::Binary},
   };
+  // The first character rules out most rows without a string comparison.
   for (const Entry& e : kOps)
-    if (e.text == o.text) return BinOp{e.prec, e.kind, o.len};
+    if (e.text[0] == o.text[0] && e.text == o.text) return BinOp{e.prec, e.kind, o.len};
   return std::nullopt;
 }
 
@@ -112,10 +113,10 @@ Op op_at(Cursor& c, uint32_t k) {
                                             "^=", "&=", "|=", "<<", ">>", ".."};
   if (n == 3)
     for (std::string_view s : k3)
-      if (s == std::string_view(buf, 3)) return {s, 3};
+      if (s[0] == buf[0] && s == std::string_view(buf, 3)) return {s, 3};
   if (n >= 2)
     for (std::string_view s : k2)
-      if (s == std::string_view(buf, 2)) return {s, 2};
+      if (s[0] == buf[0] && s[1] == buf[1]) return {s, 2};
   return {one_char(p0->ch), 1};
 }
 
