@@ -16,10 +16,14 @@
 use std::ffi::OsString;
 use std::fmt::Write as _;
 use std::fs;
-use std::path::{Path, PathBuf};
+use std::path::Path;
 use std::process::{Command, Output};
 use std::sync::atomic::{AtomicUsize, Ordering};
-use std::time::{Instant, SystemTime};
+use std::time::Instant;
+
+#[path = "../../../e2e/tests/common/mod.rs"]
+mod common;
+use common::{json, Env};
 
 /// What a case must come to.
 pub enum Expect {
@@ -96,7 +100,7 @@ const CRASH_SIGNS: [&str; 6] = [
 /// Runs every case (four at a time) and fails the test with a report of the
 /// cases that went wrong.
 pub fn check(cases: Vec<Case>) {
-    let env = Env::find();
+    let env = Env::find(option_env!("ZUK_HOSTILE_RUSTC"));
     let filter = std::env::var("ZUK_HOSTILE_CASE").unwrap_or_default();
     let cases: Vec<Case> = cases.into_iter().filter(|c| c.name.contains(filter.as_str())).collect();
     // One directory per call: the test functions run at the same time.
@@ -143,44 +147,6 @@ pub fn check(cases: Vec<Case>) {
         reports.len(),
         failed
     );
-}
-
-/// Where the compiler and the crates to link live.
-struct Env {
-    rustc: String,
-    deps: PathBuf,
-    zuk_rlib: PathBuf,
-}
-
-impl Env {
-    fn find() -> Env {
-        let rustc = std::env::var("RUSTC")
-            .ok()
-            .or_else(|| option_env!("ZUK_HOSTILE_RUSTC").map(String::from))
-            .unwrap_or_else(|| "rustc".to_string());
-        // This binary is target/<profile>/deps/<test>-<hash>; cargo put the
-        // rlib of `zuk` and the macro library next to it.
-        let exe = std::env::current_exe().expect("current_exe");
-        let deps = exe.parent().expect("deps dir").to_path_buf();
-        let mut newest: Option<(SystemTime, PathBuf)> = None;
-        for entry in fs::read_dir(&deps).expect("reading deps dir") {
-            let path = entry.unwrap().path();
-            let name = path.file_name().unwrap().to_string_lossy().into_owned();
-            if !(name.starts_with("libzuk-") && name.ends_with(".rlib")) {
-                continue;
-            }
-            let mtime = fs::metadata(&path)
-                .and_then(|m| m.modified())
-                .unwrap_or(SystemTime::UNIX_EPOCH);
-            if newest.as_ref().map_or(true, |(t, _)| mtime > *t) {
-                newest = Some((mtime, path));
-            }
-        }
-        match newest {
-            Some((_, zuk_rlib)) => Env { rustc, deps, zuk_rlib },
-            None => panic!("no libzuk-*.rlib in {}", deps.display()),
-        }
-    }
 }
 
 /// One reported error: message, primary span, child messages.
@@ -375,217 +341,4 @@ fn shorten(s: &str) -> String {
         end -= 1;
     }
     format!("{}... ({} bytes)", &s[..end], s.len())
-}
-
-/// Just enough JSON to read rustc's diagnostics.
-mod json {
-    #[derive(Debug, Clone, PartialEq)]
-    pub enum Value {
-        Null,
-        Bool(bool),
-        Number(f64),
-        Str(String),
-        Array(Vec<Value>),
-        Object(Vec<(String, Value)>),
-    }
-
-    impl Value {
-        pub fn get(&self, key: &str) -> Option<&Value> {
-            match self {
-                Value::Object(fields) => fields.iter().find(|(k, _)| k == key).map(|(_, v)| v),
-                _ => None,
-            }
-        }
-        pub fn as_str(&self) -> Option<&str> {
-            match self {
-                Value::Str(s) => Some(s),
-                _ => None,
-            }
-        }
-        pub fn as_array(&self) -> Option<&[Value]> {
-            match self {
-                Value::Array(a) => Some(a),
-                _ => None,
-            }
-        }
-        pub fn as_bool(&self) -> Option<bool> {
-            match self {
-                Value::Bool(b) => Some(*b),
-                _ => None,
-            }
-        }
-        pub fn as_f64(&self) -> Option<f64> {
-            match self {
-                Value::Number(n) => Some(*n),
-                _ => None,
-            }
-        }
-    }
-
-    /// Parses one complete JSON text; None if it is not one.
-    pub fn parse(text: &str) -> Option<Value> {
-        let mut p = Parser {
-            s: text.as_bytes(),
-            i: 0,
-            depth: 0,
-        };
-        let v = p.value()?;
-        p.ws();
-        if p.i == p.s.len() {
-            Some(v)
-        } else {
-            None
-        }
-    }
-
-    struct Parser<'a> {
-        s: &'a [u8],
-        i: usize,
-        depth: usize,
-    }
-
-    impl<'a> Parser<'a> {
-        fn ws(&mut self) {
-            while self.i < self.s.len() && matches!(self.s[self.i], b' ' | b'\t' | b'\n' | b'\r') {
-                self.i += 1;
-            }
-        }
-
-        fn eat(&mut self, b: u8) -> bool {
-            self.ws();
-            if self.s.get(self.i) == Some(&b) {
-                self.i += 1;
-                true
-            } else {
-                false
-            }
-        }
-
-        fn literal(&mut self, word: &str, v: Value) -> Option<Value> {
-            if self.s[self.i..].starts_with(word.as_bytes()) {
-                self.i += word.len();
-                Some(v)
-            } else {
-                None
-            }
-        }
-
-        fn value(&mut self) -> Option<Value> {
-            self.ws();
-            self.depth += 1;
-            if self.depth > 256 {
-                return None;
-            }
-            let v = match *self.s.get(self.i)? {
-                b'{' => {
-                    self.i += 1;
-                    let mut fields = Vec::new();
-                    if !self.eat(b'}') {
-                        loop {
-                            self.ws();
-                            let k = self.string()?;
-                            if !self.eat(b':') {
-                                return None;
-                            }
-                            fields.push((k, self.value()?));
-                            if self.eat(b'}') {
-                                break;
-                            }
-                            if !self.eat(b',') {
-                                return None;
-                            }
-                        }
-                    }
-                    Value::Object(fields)
-                }
-                b'[' => {
-                    self.i += 1;
-                    let mut items = Vec::new();
-                    if !self.eat(b']') {
-                        loop {
-                            items.push(self.value()?);
-                            if self.eat(b']') {
-                                break;
-                            }
-                            if !self.eat(b',') {
-                                return None;
-                            }
-                        }
-                    }
-                    Value::Array(items)
-                }
-                b'"' => Value::Str(self.string()?),
-                b't' => self.literal("true", Value::Bool(true))?,
-                b'f' => self.literal("false", Value::Bool(false))?,
-                b'n' => self.literal("null", Value::Null)?,
-                _ => {
-                    let start = self.i;
-                    while self.i < self.s.len()
-                        && matches!(self.s[self.i], b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9')
-                    {
-                        self.i += 1;
-                    }
-                    Value::Number(std::str::from_utf8(&self.s[start..self.i]).ok()?.parse().ok()?)
-                }
-            };
-            self.depth -= 1;
-            Some(v)
-        }
-
-        fn hex4(&mut self) -> Option<u32> {
-            let h = std::str::from_utf8(self.s.get(self.i..self.i + 4)?).ok()?;
-            self.i += 4;
-            u32::from_str_radix(h, 16).ok()
-        }
-
-        fn string(&mut self) -> Option<String> {
-            if self.s.get(self.i) != Some(&b'"') {
-                return None;
-            }
-            self.i += 1;
-            let mut out = Vec::new();
-            loop {
-                let b = *self.s.get(self.i)?;
-                self.i += 1;
-                match b {
-                    b'"' => return String::from_utf8(out).ok(),
-                    b'\\' => {
-                        let e = *self.s.get(self.i)?;
-                        self.i += 1;
-                        let c = match e {
-                            b'"' => '"',
-                            b'\\' => '\\',
-                            b'/' => '/',
-                            b'b' => '\u{8}',
-                            b'f' => '\u{c}',
-                            b'n' => '\n',
-                            b'r' => '\r',
-                            b't' => '\t',
-                            b'u' => {
-                                let hi = self.hex4()?;
-                                let code = if (0xD800..0xDC00).contains(&hi) {
-                                    if self.s.get(self.i..self.i + 2)? != b"\\u" {
-                                        return None;
-                                    }
-                                    self.i += 2;
-                                    let lo = self.hex4()?;
-                                    if !(0xDC00..0xE000).contains(&lo) {
-                                        return None;
-                                    }
-                                    0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00)
-                                } else {
-                                    hi
-                                };
-                                char::from_u32(code)?
-                            }
-                            _ => return None,
-                        };
-                        let mut buf = [0u8; 4];
-                        out.extend_from_slice(c.encode_utf8(&mut buf).as_bytes());
-                    }
-                    _ => out.push(b),
-                }
-            }
-        }
-    }
 }
