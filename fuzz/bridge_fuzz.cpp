@@ -20,18 +20,10 @@ namespace {
 // Trees, origins and spans as the codec documents them: pre-order ids.
 void check_numbering(const TokenStream& top) {
   uint32_t next = 0;
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&top, 0}};
-  while (!stack.empty()) {
-    auto& [s, i] = stack.back();
-    if (i == s->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& t = (*s)[i++];
+  for_each_tree(top, [&](const TokenTree& t, uint32_t) {
     check(t.origin() == next && t.span().handle == next + 1, "decoded tree numbering");
     ++next;
-    if (const Group* g = t.group()) stack.emplace_back(&g->stream, 0);
-  }
+  });
 }
 
 // Number of tree records of a buffer known to be well-formed.

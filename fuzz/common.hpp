@@ -153,6 +153,24 @@ inline bool same_tokens(const TokenStream& a, const TokenStream& b) {
   return true;
 }
 
+// Calls f(tree, depth) on every tree in pre-order, without recursion; depth
+// is 0 at the top level.
+template <class F>
+void for_each_tree(const TokenStream& top, F f) {
+  std::vector<std::pair<const TokenStream*, size_t>> stack{{&top, 0}};
+  while (!stack.empty()) {
+    auto [s, i] = stack.back();
+    if (i == s->size()) {
+      stack.pop_back();
+      continue;
+    }
+    ++stack.back().second;
+    const TokenTree& t = (*s)[i];
+    f(t, static_cast<uint32_t>(stack.size() - 1));
+    if (const Group* g = t.group()) stack.emplace_back(&g->stream, 0);
+  }
+}
+
 struct StreamStats {
   size_t trees = 0;
   uint32_t depth = 0;  // deepest group nesting
@@ -165,23 +183,15 @@ struct StreamStats {
 inline StreamStats check_stream(const TokenStream& top, std::string_view what,
                                 bool created = true) {
   StreamStats st;
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&top, 0}};
-  while (!stack.empty()) {
-    auto& [s, i] = stack.back();
-    if (i == s->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& t = (*s)[i++];
+  for_each_tree(top, [&](const TokenTree& t, uint32_t depth) {
     ++st.trees;
     if (const Group* g = t.group()) {
       check(static_cast<uint8_t>(g->delimiter) <= static_cast<uint8_t>(Delimiter::None), what,
             "bad delimiter");
-      stack.emplace_back(&g->stream, 0);  // invalidates s and i
-      st.depth = std::max(st.depth, static_cast<uint32_t>(stack.size() - 1));
-      continue;
+      st.depth = std::max(st.depth, depth + 1);
+      return;
     }
-    if (!created || t.origin() != kNoOrigin) continue;
+    if (!created || t.origin() != kNoOrigin) return;
     if (const Ident* id = t.ident()) {
       check(lexes_as(id->text, t), what, "created identifier is not one token: " + id->text);
     } else if (const Literal* lit = t.literal()) {
@@ -192,7 +202,7 @@ inline StreamStats check_stream(const TokenStream& top, std::string_view what,
                               std::string_view::npos,
             what, "created punctuation is not a punctuation character");
     }
-  }
+  });
   return st;
 }
 

@@ -17,18 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StreamStats st = check_stream(l.stream, "lexer", false);
   check(st.depth <= kMaxNesting, "lexer nests deeper than kMaxNesting");
 
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&l.stream, 0}};
-  while (!stack.empty()) {
-    auto& [s, i] = stack.back();
-    if (i == s->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& t = (*s)[i++];
+  for_each_tree(l.stream, [&](const TokenTree& t, uint32_t) {
     auto [b, e] = l.map.range(t.span());
     check(b < e && e <= l.map.text().size(), "span outside the text");
-    if (const Group* g = t.group()) stack.emplace_back(&g->stream, 0);
-  }
+  });
 
   // CRLF becomes LF once per lexing, as the compiler reads a file, so text
   // with CRs need not print back to itself.
