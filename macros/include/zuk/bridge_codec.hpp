@@ -40,8 +40,9 @@ using DecodeResult = std::variant<DecodedInput, ParseError, MalformedBuffer>;
 DecodeResult decode_input(std::span<const uint8_t> bytes);
 
 // Trees with an origin become COPY records; all others are written out with
-// their span handles, literals of the form `{n}u32` / `{n}u64` as U32 / U64. `input_trees` bounds the origins and handles that may
-// occur; anything outside it throws Panic (a fault of the core).
+// their span handles, literals of the form `{n}u32` / `{n}u64` as U32 / U64.
+// `input_trees` bounds the origins and handles that may occur; anything
+// outside it throws Panic (a fault of the core).
 std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees);
 
 }  // namespace zuk::bridge
