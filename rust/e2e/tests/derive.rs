@@ -5,12 +5,12 @@
 use zuk::{Map, Set};
 use zuk_e2e::{check_absent, check_map, check_set};
 
-/// Packs a map body the way the derive protocol expects it: the fifth tree
-/// of the item holds the variant whose discriminant carries the body in the
+/// Packs a body the way the derive protocol expects it: the fifth tree of
+/// the item holds the variant whose discriminant carries the body in the
 /// third tree of `stringify!(...)`.
-macro_rules! map_via_derive {
-    ($($body:tt)*) => {{
-        #[derive(zuk::_expr_shim_zuk_map)]
+macro_rules! via_derive {
+    ($derive:path; $($body:tt)*) => {{
+        #[derive($derive)]
         #[allow(dead_code)]
         enum ZukInput {
             Value = (stringify!($($body)*), 0).1,
@@ -19,15 +19,12 @@ macro_rules! map_via_derive {
     }};
 }
 
+macro_rules! map_via_derive {
+    ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_map; $($body)*) };
+}
+
 macro_rules! set_via_derive {
-    ($($body:tt)*) => {{
-        #[derive(zuk::_expr_shim_zuk_set)]
-        #[allow(dead_code)]
-        enum ZukInput {
-            Value = (stringify!($($body)*), 0).1,
-        }
-        proc_macro_call!()
-    }};
+    ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_set; $($body)*) };
 }
 
 static COLOURS: Map<&'static str, u32> = map_via_derive! {
