@@ -95,23 +95,29 @@ TokenStream build_map(std::span<const Entry> entries, HashState state) {
   return out;
 }
 
-std::variant<TokenStream, ParseError> try_zuk_map(const TokenStream& body) {
-  std::variant<Map, ParseError> parsed = parse_map(body);
+namespace {
+
+// The map expression of a parsed body, or its parse error.
+template <class Body>
+std::variant<TokenStream, ParseError> table(std::variant<Body, ParseError> parsed) {
   if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
-  const Map& map = std::get<Map>(parsed);
-  std::span<const Entry> entries(map.entries);
+  std::span<const Entry> entries(std::get<Body>(parsed).entries);
   return build_map(entries, generate_hash(entries));
 }
 
+}  // namespace
+
+std::variant<TokenStream, ParseError> try_zuk_map(const TokenStream& body) {
+  return table(parse_map(body));
+}
+
 std::variant<TokenStream, ParseError> try_zuk_set(const TokenStream& body) {
-  std::variant<Set, ParseError> parsed = parse_set(body);
-  if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
-  const Set& set = std::get<Set>(parsed);
-  std::span<const Entry> entries(set.entries);
+  std::variant<TokenStream, ParseError> map = table(parse_set(body));
+  if (std::holds_alternative<ParseError>(map)) return map;
   TokenStream fields;
   ident(fields, "map");
   punct(fields, ':');
-  fields.append(build_map(entries, generate_hash(entries)));
+  fields.append(std::move(std::get<TokenStream>(map)));
   TokenStream out;
   ident(out, "zuk");
   path_sep(out);
