@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!i) return 0;
 
   const std::string& d = i->digits;
-  check(!d.empty() && (d == "0" || d[0] != '0'), "digits not canonical", d);
+  if (d.empty()) return 0;  // more than 2^18 bits: not converted, fits no width
+  check(d == "0" || d[0] != '0', "digits not canonical", d);
   for (char ch : d) check(ch >= '0' && ch <= '9', "digits not decimal", d);
   // Widths nest: what fits a narrow type fits every wider one.
   bool fits = false;

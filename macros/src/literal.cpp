@@ -638,7 +638,7 @@ std::optional<IntLiteral> int_literal(std::string_view text) {
   }
   constexpr size_t kMaxBits = size_t{1} << 18;
   const size_t bits_per_digit = n.base == 16 ? 4 : n.base == 8 ? 3 : 1;
-  if (significant * bits_per_digit > kMaxBits + 3) return std::nullopt;
+  if (significant * bits_per_digit > kMaxBits + 3) return out;  // digits empty: too large
   out.digits = to_decimal(written, n.base);
   return out;
 }

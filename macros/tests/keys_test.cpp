@@ -119,6 +119,18 @@ TEST(FromExpr, ClassifiesEveryKeyForm) {
   }
 }
 
+TEST(FromExpr, HugeRadixLiteralsOverflowLikeAnyOther) {
+  // Too long to convert to decimal, but still an integer literal: with a key
+  // suffix it overflows, without one it is no key.
+  const std::string hex = "0x" + std::string(70000, 'f');
+  EXPECT_EQ(classify(lex_ok(hex + "u8").stream),
+            (std::variant<ParsedKey, std::string>(std::string(kPanics))));
+  EXPECT_EQ(classify(lex_ok(hex).stream),
+            (std::variant<ParsedKey, std::string>(std::string(kNoKey))));
+  EXPECT_EQ(classify(lex_ok("[" + hex + "]").stream),
+            (std::variant<ParsedKey, std::string>(std::string(kPanics))));
+}
+
 TEST(FromExpr, LooksIntoInvisibleGroups) {
   // `$k` of a declarative macro arrives as a None-delimited group.
   Lexed one = lex_ok("1u8");

@@ -236,10 +236,14 @@ TEST(IntLiteral, LongPrefixedLiterals) {
   ASSERT_TRUE(zeros);
   EXPECT_EQ(zeros->digits, "42");
   EXPECT_EQ(zeros->suffix, "u8");
-  // Beyond 2^18 significant bits no key type could hold it; it is refused
-  // rather than converted in quadratic time.
-  EXPECT_TRUE(int_literal("0x" + std::string(65536, 'f')));
-  EXPECT_FALSE(int_literal("0x" + std::string(65537, 'f')));
+  // Beyond 2^18 significant bits no key type could hold it; it is not
+  // converted (quadratic time), and no width accepts it.
+  EXPECT_FALSE(int_literal("0x" + std::string(65536, 'f'))->digits.empty());
+  auto huge = int_literal("0x" + std::string(65537, 'f') + "u128");
+  ASSERT_TRUE(huge);
+  EXPECT_TRUE(huge->digits.empty());
+  EXPECT_EQ(huge->suffix, "u128");
+  EXPECT_FALSE(parse_unsigned(huge->digits, 128));
 }
 
 TEST(ParseUnsigned, WidthLimits) {

@@ -32,7 +32,10 @@ std::optional<char32_t> char_value(std::string_view text);
 std::optional<uint8_t> byte_value(std::string_view text);
 
 struct IntLiteral {
-  std::string digits;  // decimal, radix prefix converted, underscores removed
+  // Decimal, radix prefix converted, underscores removed. Empty for a
+  // prefixed number of more than 2^18 bits, which no key type could hold
+  // (converting it would take quadratic time); parse_unsigned refuses it.
+  std::string digits;
   std::string suffix;  // empty when none
 };
 std::optional<IntLiteral> int_literal(std::string_view text);
