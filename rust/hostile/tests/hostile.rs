@@ -98,19 +98,22 @@ fn deep_nesting() {
 
     // Syntax nests without any group: prefix operators, references, closures.
     // The error stands at the token that enters level 257.
-    // `first` is the length of the token the error stands at.
-    let prefixed = |name: &str, op: &str, first: usize| {
+    // `first` is the length of the token the error stands at; rustc 1.63
+    // spans a joint `||` whole, later versions its first character.
+    let prefixed = |name: &str, op: &str, first: &[usize]| {
         let body = format!("1u8 => {}1,", op.repeat(100_000));
+        let col = 12 + 257 * op.len();
+        let pos: Vec<String> = first.iter().map(|&len| at(2, col, len)).collect();
         Case::errors(
             name,
             table("Map", "u8, u8", &body),
-            &[(SYNTAX_TOO_DEEP, &at(2, 12 + 257 * op.len(), first))],
+            &[(SYNTAX_TOO_DEEP, &pos.join(" | "))],
         )
     };
-    cases.push(prefixed("negations_100000", "- ", 1));
-    cases.push(prefixed("references_100000", "& ", 1));
-    cases.push(prefixed("closures_100000", "|| ", 1));
-    cases.push(prefixed("returns_100000", "return ", 6));
+    cases.push(prefixed("negations_100000", "- ", &[1]));
+    cases.push(prefixed("references_100000", "& ", &[1]));
+    cases.push(prefixed("closures_100000", "|| ", &[1, 2]));
+    cases.push(prefixed("returns_100000", "return ", &[6]));
     // Types nest the same way; a generic type takes two levels (the type
     // and its argument list), so the 129th `Vec` is one too many.
     let generic = format!("1u8 => f::<{}u8>(),", "Vec<".repeat(100_000));
@@ -257,11 +260,16 @@ fn malformed_literals() {
         ("c_string", "c\"a\""),
         ("c_string_nul", "c\"a\\0\""),
     ] {
-        let len = key.chars().count();
+        // Before C strings (rustc 1.77) `c"a"` is the identifier `c` and a
+        // string, so the key is the one-letter `c`.
+        let mut pos = at(2, 5, key.chars().count());
+        if key.starts_with("c\"") {
+            pos = format!("{} | {}", pos, at(2, 5, 1));
+        }
         cases.push(Case::errors_among_rustc(
             &format!("key_{}", name),
             table("Map", "u8, u8", &format!("{} => 1,", key)),
-            &[(UNSUPPORTED, &at(2, 5, len))],
+            &[(UNSUPPORTED, &pos)],
         ));
     }
     // Values are not evaluated: they come back as written, and rustc rejects
@@ -406,7 +414,7 @@ fn unicode() {
              \"مرحبا\" => 4,\n\
              \"a\u{200D}b\" => 5,\n\
              \"\\u{202E}abc\" => 6,\n\
-             \"日本語\" => { let größe = 7; größe },\n\
+             \"日本語\" => { const GRÖSSE: u8 = 7; GRÖSSE },\n\
              \"🦀\" => CAFE\u{301},\n\
              \"\" => 0,\n\
          };\n\
@@ -493,7 +501,7 @@ fn derive_wrapper() {
     // A body nested past the limit is refused before the wrapper runs: the
     // error stands at the first group too deep, and no macro is defined. The
     // enum's braces and the two parentheses count towards the limit.
-    let deep = packed("Value", &format!("1u8 => {}", nest("(", 10_000, "1")));
+    let deep = packed("Value", &format!("1u8 => {}", nest("(", DEEP_BODY, "1")));
     cases.push(Case::errors(
         "deep_body",
         deep,
@@ -505,12 +513,15 @@ fn derive_wrapper() {
     support::check(cases);
 }
 
+/// Deep enough to pass the limit, shallow enough for rustc 1.63's own stack.
+const DEEP_BODY: usize = 300;
+
 /// The first group past the limit in `packed("Value", "1u8 => (((...")`:
 /// the enum's braces, the discriminant's parentheses and stringify!'s make
 /// three levels, so the body's group at depth 254 is the 257th.
 fn too_deep_at_derive() -> String {
     // Line 3: `enum ZukInput { Value = (stringify!(1u8 => ` is 43 characters.
     let open = 44 + 253;
-    let len = 2 * (10_000 - 254) + 3;
+    let len = 2 * (DEEP_BODY - 254) + 3;
     at(3, open, len)
 }

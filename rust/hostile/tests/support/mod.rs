@@ -222,7 +222,9 @@ fn run_case(env: &Env, case: &Case, out_root: &Path) -> Option<String> {
             }
             let mut rest: Vec<&Diag> = diags.iter().collect();
             for (message, pos) in want {
-                match rest.iter().position(|d| &d.message == message && &d.pos == pos) {
+                // `a | b`: either span, for what rustc versions place differently.
+                let at = |d: &&Diag| pos.split(" | ").any(|p| p == d.pos);
+                match rest.iter().position(|d| &d.message == message && at(d)) {
                     Some(i) => {
                         rest.remove(i);
                     }
