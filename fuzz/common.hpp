@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,6 +126,17 @@ inline uint32_t number_trees(TokenStream& top) {
     if (auto* g = std::get_if<Group>(&t)) stack.emplace_back(&g->stream, 0);
   }
   return next;
+}
+
+// Fuzz bytes as the compiler would hand them to the macro: lexed, `$( … )`
+// as invisible groups, trees numbered. Empty when the bytes do not lex.
+inline std::optional<TokenStream> macro_input(const uint8_t* data, size_t size) {
+  auto r = lex_bytes(data, size);
+  Lexed* l = std::get_if<Lexed>(&r);
+  if (!l) return std::nullopt;
+  invisible_groups(l->stream);
+  number_trees(l->stream);
+  return std::move(l->stream);
 }
 
 // Same trees, delimiters, spacings and texts; spans and origins ignored.

@@ -7,15 +7,12 @@ using namespace zuk;
 using namespace zuk::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto r = lex_bytes(data, size);
-  Lexed* l = std::get_if<Lexed>(&r);
-  if (!l) return 0;
-  invisible_groups(l->stream);
-  number_trees(l->stream);
+  std::optional<TokenStream> input = macro_input(data, size);
+  if (!input) return 0;
   for (bool set : {false, true}) {
     TokenStream out;
     try {
-      out = derive_wrapper(l->stream, set);
+      out = derive_wrapper(*input, set);
     } catch (const Panic& p) {
       check(derive_panic(p.message), "undocumented panic", p.message);
       continue;

@@ -73,12 +73,9 @@ void expand_and_check(const TokenStream& input, bool set) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto r = lex_bytes(data, size);
-  Lexed* l = std::get_if<Lexed>(&r);
-  if (!l) return 0;
-  invisible_groups(l->stream);
-  number_trees(l->stream);
-  expand_and_check(l->stream, false);
-  expand_and_check(l->stream, true);
+  std::optional<TokenStream> input = macro_input(data, size);
+  if (!input) return 0;
+  expand_and_check(*input, false);
+  expand_and_check(*input, true);
   return 0;
 }

@@ -32,20 +32,17 @@ void check_expr(const Expr* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto r = lex_bytes(data, size);
-  Lexed* l = std::get_if<Lexed>(&r);
-  if (!l) return 0;
-  invisible_groups(l->stream);
-  number_trees(l->stream);
+  std::optional<TokenStream> input = macro_input(data, size);
+  if (!input) return 0;
 
   {
     ExprArena arena;
-    Parser p(l->stream, arena);
+    Parser p(*input, arena);
     try {
       while (!p.at_end()) {
         const Expr* e = p.parse_expr();
         check_expr(e);
-        check(e->stream == &l->stream, "top-level expression not in the input");
+        check(e->stream == &*input, "top-level expression not in the input");
         if (p.at_end()) break;
         try {
           p.expect_comma();
@@ -63,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool set : {false, true}) {
     try {
       if (set) {
-        auto s = parse_set(l->stream);
+        auto s = parse_set(*input);
         if (auto* body = std::get_if<Set>(&s))
           for (const Entry& e : body->entries) check_expr(e.key.expr);
       } else {
-        auto m = parse_map(l->stream);
+        auto m = parse_map(*input);
         if (auto* body = std::get_if<Map>(&m)) {
           for (const Entry& e : body->entries) {
             check_expr(e.key.expr);

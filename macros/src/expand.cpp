@@ -31,6 +31,16 @@ void static_slice(TokenStream& s, TokenStream items) {
   s.push(make_group(Delimiter::Parenthesis, std::move(inner)));
 }
 
+// `zuk::TYPE { fields }`
+TokenStream constructor(const char* type, TokenStream fields) {
+  TokenStream out;
+  ident(out, "zuk");
+  path_sep(out);
+  ident(out, type);
+  out.push(make_group(Delimiter::Brace, std::move(fields)));
+  return out;
+}
+
 }  // namespace
 
 TokenStream compile_errors(const ParseError& error) {
@@ -87,12 +97,7 @@ TokenStream build_map(std::span<const Entry> entries, HashState state) {
   static_slice(fields, std::move(pairs));
   punct(fields, ',');
 
-  TokenStream out;
-  ident(out, "zuk");
-  path_sep(out);
-  ident(out, "Map");
-  out.push(make_group(Delimiter::Brace, std::move(fields)));
-  return out;
+  return constructor("Map", std::move(fields));
 }
 
 namespace {
@@ -118,12 +123,7 @@ std::variant<TokenStream, ParseError> try_zuk_set(const TokenStream& body) {
   ident(fields, "map");
   punct(fields, ':');
   fields.append(std::move(std::get<TokenStream>(map)));
-  TokenStream out;
-  ident(out, "zuk");
-  path_sep(out);
-  ident(out, "Set");
-  out.push(make_group(Delimiter::Brace, std::move(fields)));
-  return out;
+  return constructor("Set", std::move(fields));
 }
 
 namespace {
