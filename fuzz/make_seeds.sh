@@ -33,7 +33,7 @@ cp "$here"/seeds/body/*.rs "$scratch/body/"
 cp "$here"/seeds/derive/*.rs "$scratch/derive/"
 
 # Fixtures: every value expression alone (parser) and as a map value.
-fixtures="$root/macros/tests/fixtures"
+fixtures="$root/core/macros/tests/fixtures"
 if [[ -f "$fixtures/values.txt" ]]; then
   n=0
   while IFS= read -r line; do

@@ -8,7 +8,7 @@
 # (fuzz/corpus/H) and any crash reproducers (fuzz/regressions/H). New inputs
 # collect in $ZUK_FUZZ_BUILD/fuzz-work/H, findings in
 # $ZUK_FUZZ_BUILD/fuzz-findings/. ZUK_FUZZ_PARALLEL=N runs N harnesses at
-# once; ZUK_FUZZ_JOBS sets the build's parallelism.
+# once; ZUK_JOBS caps the build's parallelism (default: every core).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -32,7 +32,7 @@ done
 if [ "$do_build" = 1 ]; then
   cmake -S "$root" -B "$build" -G Ninja -DZUK_FUZZ=ON -DZUK_TESTS=OFF \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build "$build" --target zuk_fuzz_all -j "${ZUK_FUZZ_JOBS:-4}"
+  cmake --build "$build" --target zuk_fuzz_all -j "${ZUK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 fi
 
 findings="$build/fuzz-findings"

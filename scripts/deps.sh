@@ -10,7 +10,25 @@ apt_install() {
   [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null && sudo="sudo"
   echo "==> installing: $*"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq >/dev/null && $sudo apt-get install -y -qq "$@" >/dev/null
+  # Quiet when it works; apt's whole output when it does not.
+  local log
+  log="$(mktemp)"
+  if ! { $sudo apt-get update -q && $sudo apt-get install -y -q "$@"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "error: could not install $*" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
+# Parallelism for builds and tests: ZUK_JOBS, else every core.
+zuk_jobs() {
+  if [ -n "${ZUK_JOBS:-}" ]; then
+    echo "$ZUK_JOBS"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
 }
 
 have_pkg() { dpkg -s "$1" >/dev/null 2>&1; }

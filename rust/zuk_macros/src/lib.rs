@@ -1,7 +1,7 @@
 //! The compiler-facing shim behind `zuk::zuk_map!` and `zuk::zuk_set!`.
 //!
 //! Every registration flattens its input into the token buffer of the C ABI
-//! (`macros/include/zuk/bridge.h`), lets the C++ core expand it, and rebuilds
+//! (`core/macros/include/zuk/bridge.h`), lets the C++ core expand it, and rebuilds
 //! the tokens that come back. The input trees are kept in pre-order so that
 //! the core can hand the user's own tokens back (`COPY k`) and put new tokens
 //! at their spans (handle k+1). Both walks keep their own stack: the compiler
@@ -11,31 +11,8 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 use std::fmt;
 use std::io::Write;
 
-extern "C" {
-    fn zuk_expand(
-        mode: u32,
-        input: *const u8,
-        input_len: usize,
-        output: *mut *mut u8,
-        output_len: *mut usize,
-    ) -> i32;
-    fn zuk_free(output: *mut u8, output_len: usize);
-}
-
-const MODE_MAP: u32 = 0;
-const MODE_SET: u32 = 1;
-const MODE_DERIVE_MAP: u32 = 2;
-const MODE_DERIVE_SET: u32 = 3;
-const ZUK_OK: i32 = 0;
-
-const GROUP: u8 = 0;
-const IDENT: u8 = 1;
-const PUNCT: u8 = 2;
-const LITERAL: u8 = 3;
-const END: u8 = 4;
-const COPY: u8 = 5;
-const U32: u8 = 6;
-const U64: u8 = 7;
+use zuk_core::record::{COPY, END, GROUP, IDENT, LITERAL, PUNCT, U32, U64};
+use zuk_core::{zuk_expand, zuk_free, MODE_DERIVE_MAP, MODE_DERIVE_SET, MODE_MAP, MODE_SET};
 
 // The compiler builds its registration table in this order.
 
@@ -79,7 +56,7 @@ fn expand(mode: u32, input: TokenStream) -> TokenStream {
             &mut output.len,
         )
     };
-    if status != ZUK_OK {
+    if status != zuk_core::OK {
         let message = String::from_utf8_lossy(output.bytes()).into_owned();
         drop(output);
         panic!("{}", message);

@@ -1,6 +1,9 @@
 //! Compiles the C++ core (shared, generator, macros) into a static library
-//! that the proc macro links. No build-dependency crates: only the compiler
-//! named by `CXX` (default `c++`) and `ar` (or `AR`).
+//! that this crate links, so that every crate above it (the proc macro, the
+//! code generators) gets the same core compiled once. No build-dependency
+//! crates: only the compiler named by `CXX` (default `c++`) and `ar` (or
+//! `AR`). Sources are read from this package's own directory only, so a
+//! packaged crate builds from exactly what it ships.
 
 use std::env;
 use std::ffi::OsString;
@@ -15,8 +18,7 @@ const FLAGS: [&str; 5] = ["-std=gnu++20", "-O2", "-fPIC", "-g0", "-DNDEBUG"];
 
 fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let root = manifest.join("../..");
-    let root = fs::canonicalize(&root).unwrap_or(root);
+    let root = manifest;
     let out = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
     let cxx = env::var_os("CXX").unwrap_or_else(|| OsString::from("c++"));
     let ar = env::var_os("AR").unwrap_or_else(|| OsString::from("ar"));
