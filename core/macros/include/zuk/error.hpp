@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zuk/tokens.hpp"
+
+namespace zuk {
+
+// A fault in the invocation body. Each message becomes one compile_error!
+// whose `compile_error !` carries `start` and whose braces carry `end`.
+struct ErrorMessage {
+  std::string text;
+  Span start, end;
+  friend bool operator==(const ErrorMessage&, const ErrorMessage&) = default;
+};
+
+// What kind of fault an error reports, for code that reacts to it (a depth
+// limit met during trial parsing, a hint in zuk-expand) without reading the
+// message text, which is the compiler-facing contract and free to change.
+enum class ErrorKind : uint8_t {
+  Syntax,           // the grammar did not match
+  NestedTooDeeply,  // a nesting limit was reached
+  UnsupportedKey,   // a key the macros cannot evaluate
+  DuplicateKey,
+  KeyClash,          // keys of different types with equal encodings
+  UnexpectedToken,   // input left over after the body
+  Lexical,           // malformed source text (zuk-expand and tests only)
+};
+
+struct ParseError {
+  std::vector<ErrorMessage> messages;
+  ErrorKind kind = ErrorKind::Syntax;
+
+  static ParseError at(Span span, std::string text, ErrorKind kind = ErrorKind::Syntax) {
+    return over(span, span, std::move(text), kind);
+  }
+  static ParseError over(Span start, Span end, std::string text,
+                         ErrorKind kind = ErrorKind::Syntax) {
+    return ParseError{{ErrorMessage{std::move(text), start, end}}, kind};
+  }
+};
+
+// Thrown inside the parser only; the grammar entry points catch it and hand
+// the error back as a value.
+struct ParseFailure {
+  ParseError error;
+};
+
+}  // namespace zuk
