@@ -13,6 +13,9 @@ use std::process::{Child, Command, Stdio};
 use std::time::SystemTime;
 
 const UNITS: [&str; 3] = ["shared", "generator", "macros"];
+// Two unity sources: on two cores the wall time of both, on one core not
+// much more CPU than a single source.
+const UNITY_SOURCES: usize = 2;
 // Optimised even in debug builds, so that expansion stays fast.
 const FLAGS: [&str; 5] = ["-std=gnu++20", "-O2", "-fPIC", "-g0", "-DNDEBUG"];
 
@@ -33,9 +36,7 @@ fn main() {
         let include = root.join(unit).join("include");
         println!("cargo:rerun-if-changed={}", src.display());
         println!("cargo:rerun-if-changed={}", include.display());
-        for file in cpp_files(&src) {
-            sources.push((unit, file));
-        }
+        sources.extend(cpp_files(&src));
         headers = headers
             .max(newest_header(&src))
             .max(newest_header(&include));
@@ -43,28 +44,37 @@ fn main() {
     }
     sources.sort();
 
+    // The core is compiled as a few unity sources: every translation unit
+    // pays about half a second for the standard headers alone, which would
+    // be most of the cost of compiling the files one by one. The groups are
+    // balanced by an estimate of their compile cost.
+    let groups = unity_groups(&sources, UNITY_SOURCES);
+
     // An object is reused only if the same command built it and it is newer
-    // than its source and every header.
-    let command = format!("{:?} {:?} {:?}", cxx, FLAGS, includes);
+    // than its sources and every header.
+    let command = format!("{:?} {:?} {:?} {:?}", cxx, FLAGS, includes, groups);
     let stamp = out.join("zuk_core.cmd");
     let same_command = fs::read_to_string(&stamp).map_or(false, |s| s == command);
 
     let mut jobs = Vec::new();
     let mut objects = Vec::new();
-    for (unit, source) in &sources {
-        let name = format!(
-            "{}_{}.o",
-            unit,
-            source.file_stem().unwrap().to_string_lossy()
-        );
-        let object = out.join(name);
+    for (i, group) in groups.iter().enumerate() {
+        let unity = out.join(format!("zuk_core_{}.cpp", i));
+        let text: String = group
+            .iter()
+            .map(|source| format!("#include \"{}\"\n", source.display()))
+            .collect();
+        if fs::read_to_string(&unity).map_or(true, |old| old != text) {
+            fs::write(&unity, &text).expect("write a unity source");
+        }
+        let object = out.join(format!("zuk_core_{}.o", i));
         if !same_command {
             // Built by another command: never to be mistaken for fresh.
             let _ = fs::remove_file(&object);
         }
         let built = modified(&object);
         let fresh = built.is_some()
-            && modified(source) < built
+            && group.iter().all(|source| modified(source) < built)
             && headers.map_or(true, |h| Some(h) < built);
         if !fresh {
             let mut cmd = Command::new(&cxx);
@@ -75,9 +85,9 @@ fn main() {
             // Written under a temporary name so that an interrupted build
             // leaves no truncated object that looks fresh.
             let partial = object.with_extension("o.partial");
-            cmd.arg("-c").arg(source).arg("-o").arg(&partial);
+            cmd.arg("-c").arg(&unity).arg("-o").arg(&partial);
             jobs.push(Job {
-                source: source.clone(),
+                source: unity,
                 partial,
                 object: object.clone(),
                 cmd,
@@ -115,6 +125,47 @@ fn main() {
         "stdc++"
     };
     println!("cargo:rustc-link-lib={}", runtime);
+}
+
+// Splits the sources into at most `count` groups of similar cost, largest
+// first onto the lightest group; each group keeps path order so that the
+// result does not depend on the order of the directory listing.
+fn unity_groups(sources: &[PathBuf], count: usize) -> Vec<Vec<PathBuf>> {
+    let mut weighted: Vec<(usize, &PathBuf)> = sources
+        .iter()
+        .map(|source| {
+            let text = fs::read(source)
+                .unwrap_or_else(|e| fail(&format!("cannot read {}: {}", source.display(), e)));
+            (weight(&text), source)
+        })
+        .collect();
+    weighted.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut groups: Vec<(usize, Vec<PathBuf>)> = vec![(0, Vec::new()); count.max(1)];
+    for (weight, source) in weighted {
+        let lightest = groups
+            .iter_mut()
+            .min_by_key(|g| g.0)
+            .expect("at least one group");
+        lightest.0 += weight;
+        lightest.1.push(source.clone());
+    }
+    let mut groups: Vec<Vec<PathBuf>> = groups
+        .into_iter()
+        .map(|g| g.1)
+        .filter(|g| !g.is_empty())
+        .collect();
+    for group in &mut groups {
+        group.sort();
+    }
+    groups
+}
+
+// A rough measure of compile cost: library templates (`std::`) dominate it,
+// statements add some, large data tables almost nothing.
+fn weight(text: &[u8]) -> usize {
+    let uses = text.windows(5).filter(|w| w == b"std::").count();
+    let statements = text.iter().filter(|&&b| b == b';').count();
+    2 * uses + statements / 4 + 10
 }
 
 fn cpp_files(dir: &Path) -> Vec<PathBuf> {
