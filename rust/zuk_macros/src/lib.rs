@@ -1,5 +1,10 @@
 //! The compiler-facing shim behind `zuk::zuk_map!` and `zuk::zuk_set!`.
 //!
+//! Depend on [`zuk`](https://docs.rs/zuk) instead: it re-exports the macros
+//! with their documentation and provides the `Map` and `Set` types that
+//! their expansions build, and the expansions name it as `zuk`. The
+//! registrations here are not meant to be invoked directly.
+//!
 //! Every registration flattens its input into the token buffer of the C ABI
 //! (`core/macros/include/zuk/bridge.h`), lets the C++ core expand it, and rebuilds
 //! the tokens that come back. The input trees are kept in pre-order so that
@@ -16,21 +21,25 @@ use zuk_core::{zuk_expand, zuk_free, MODE_DERIVE_MAP, MODE_DERIVE_SET, MODE_MAP,
 
 // The compiler builds its registration table in this order.
 
+#[doc(hidden)]
 #[proc_macro_derive(_expr_shim_zuk_map)]
 pub fn _expr_shim_zuk_map(input: TokenStream) -> TokenStream {
     expand(MODE_DERIVE_MAP, input)
 }
 
+#[doc(hidden)]
 #[proc_macro]
 pub fn expr_shim_zuk_map(input: TokenStream) -> TokenStream {
     expand(MODE_MAP, input)
 }
 
+#[doc(hidden)]
 #[proc_macro_derive(_expr_shim_zuk_set)]
 pub fn _expr_shim_zuk_set(input: TokenStream) -> TokenStream {
     expand(MODE_DERIVE_SET, input)
 }
 
+#[doc(hidden)]
 #[proc_macro]
 pub fn expr_shim_zuk_set(input: TokenStream) -> TokenStream {
     expand(MODE_SET, input)
