@@ -62,7 +62,7 @@
 //! with `name.as_str()` rather than `&name` for a `String`, and convert an
 //! integer to the key's width first.
 //!
-//! # Rust versions
+//! # Requirements
 //!
 //! The crates build with Rust 1.63 and newer. The macro's core is C++20,
 //! compiled once by the build script of `zuk_core` with `$CXX` (or `c++`),
@@ -79,8 +79,8 @@ pub use crate::hash::{displace, hash, Hasher, Hashes, ZukHash};
 pub use crate::map::{Entries, KeyEq, Keys, Map, Slice, Values};
 pub use crate::set::{Iter, Set};
 
-// The registrations are hidden in the macro crate, so these re-exports are
-// inlined explicitly: their documentation lives here.
+// The macros are documented here, on their re-exports; the macro crate hides
+// its registrations from its own documentation.
 
 /// Builds a [`Map`] at compile time.
 ///
@@ -127,7 +127,8 @@ pub use crate::set::{Iter, Set};
 /// `'static` array, so every value must be a constant:
 ///
 /// - In a `static` or `const` item, any constant expression will do, calls of
-///   `const fn`s included.
+///   `const fn`s included. (Older rustc, 1.63 among them, refuses a value
+///   whose type has a destructor there, such as `String::new()`: E0493.)
 /// - Anywhere else, a `let` included, rustc must promote the table to a
 ///   constant by itself, and it promotes only simple constant expressions:
 ///   literals, `const` items, arithmetic on them, and tuples, arrays, struct,

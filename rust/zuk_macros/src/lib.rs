@@ -19,27 +19,30 @@ use std::io::Write;
 use zuk_core::record::{COPY, END, GROUP, IDENT, LITERAL, PUNCT, U32, U64};
 use zuk_core::{zuk_expand, zuk_free, MODE_DERIVE_MAP, MODE_DERIVE_SET, MODE_MAP, MODE_SET};
 
-// The compiler builds its registration table in this order.
+// The compiler builds its registration table in this order. The registrations
+// are hidden from this crate's own documentation only (`cfg(doc)`): zuk
+// re-exports them with its documentation, and older rustdoc (1.63 among them)
+// drops a re-export of an item that is hidden where it is defined.
 
-#[doc(hidden)]
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro_derive(_expr_shim_zuk_map)]
 pub fn _expr_shim_zuk_map(input: TokenStream) -> TokenStream {
     expand(MODE_DERIVE_MAP, input)
 }
 
-#[doc(hidden)]
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro]
 pub fn expr_shim_zuk_map(input: TokenStream) -> TokenStream {
     expand(MODE_MAP, input)
 }
 
-#[doc(hidden)]
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro_derive(_expr_shim_zuk_set)]
 pub fn _expr_shim_zuk_set(input: TokenStream) -> TokenStream {
     expand(MODE_DERIVE_SET, input)
 }
 
-#[doc(hidden)]
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro]
 pub fn expr_shim_zuk_set(input: TokenStream) -> TokenStream {
     expand(MODE_SET, input)
