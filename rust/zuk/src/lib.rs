@@ -4,7 +4,7 @@
 //! hash for them while the crate compiles, and expand to a [`Map`] or [`Set`]
 //! value that lives in static memory. A lookup hashes the key once and
 //! compares it with the one entry in the slot that the hash selects. Nothing
-//! is allocated at run time.
+//! is allocated at run time, and the crate is `no_std`.
 //!
 //! ```
 //! static COLORS: zuk::Map<&'static str, u32> = zuk::zuk_map! {
@@ -21,28 +21,31 @@
 //! assert!(KEYWORDS.contains("let"));
 //! ```
 //!
-//! The expansion names this crate as `zuk`, so it must be reachable under
-//! that name where the macro is invoked.
+//! # The macros
 //!
-//! # Keys
+//! The pages of [`zuk_map!`] and [`zuk_set!`] describe what a body may hold:
+//! the syntax, the key forms with the key type and lookup types of each, what
+//! a value may be, and every error with its cause. In short:
 //!
-//! Keys are literals: strings, byte strings, arrays of byte literals such as
-//! `[0x61, 98u8]`, characters, booleans, and integers with an explicit width
-//! suffix (`7u16`, `-1i64`, `b'a'`), optionally negated. All keys of one map
-//! share one Rust type, which is the type of the key expressions as written:
+//! - Keys are literals: strings, byte strings, byte arrays such as
+//!   `[0x61, 98u8]`, characters, booleans, and integers with a width suffix
+//!   (`7u16`, `-1i64`, `b'a'`). All keys of one table share one type, the
+//!   type of the key expressions as written. Byte strings of different
+//!   lengths need the key type `&'static [u8]`.
+//! - Values must be constant, also in a `let`: the table is a `'static`
+//!   array, so rustc has to make it a constant
+//!   ([Values](crate::zuk_map#values) shows what to write otherwise).
 //!
-//! | keys written as | key type | look up with |
-//! |---|---|---|
-//! | `"text"` | `&'static str` | `&str` |
-//! | `b"ab"` | `&'static [u8; 2]` | `b"ab"`, `&[u8; 2]` or `&[u8]` |
-//! | `[97, 98]` | `[u8; 2]` | `b"ab"`, `&[u8; 2]` or `&[u8]` |
-//! | `'c'` | `char` | `&char` |
-//! | `1u32`, `-1i8`, `b'a'` | `u32`, `i8`, `u8` | `&u32`, `&i8`, `&u8` |
-//! | `true` | `bool` | `&bool` |
+//! # The crate's name
 //!
-//! Byte strings of different lengths have different types; to mix them in one
-//! map, give the map the key type `&'static [u8]` and look up with `&[u8]` or
-//! a byte-string literal.
+//! The expansion names this crate as `zuk` (`zuk::Map { .. }`), so it must
+//! be reachable under that name where the macro is invoked; otherwise rustc
+//! reports "use of unresolved module or unlinked crate `zuk`" (E0433; "use
+//! of undeclared crate or module `zuk`" in older versions).
+//! Depend on it as `zuk`; under another name (`tables = { package = "zuk",
+//! ... }`), bring it in as `zuk` with `extern crate tables as zuk;` at the
+//! crate root, or with `use tables as zuk;` in each module that invokes the
+//! macros.
 //!
 //! # Borrowed lookups
 //!
@@ -54,6 +57,16 @@
 //! with `T` queries, and between byte arrays, byte strings and byte slices.
 //! Because key encodings carry no type or length tag (see [`ZukHash`]), a
 //! query and a key that compare equal always hash alike.
+//!
+//! A query of another type is a compile error: look up a `&'static str` key
+//! with `name.as_str()` rather than `&name` for a `String`, and convert an
+//! integer to the key's width first.
+//!
+//! # Requirements
+//!
+//! The crates build with Rust 1.63 and newer. The macro's core is C++20,
+//! compiled once by the build script of `zuk_core` with `$CXX` (or `c++`),
+//! so building needs a C++20 compiler such as g++ 12 or clang 14.
 #![no_std]
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
@@ -66,7 +79,304 @@ pub use crate::hash::{displace, hash, Hasher, Hashes, ZukHash};
 pub use crate::map::{Entries, KeyEq, Keys, Map, Slice, Values};
 pub use crate::set::{Iter, Set};
 
+// The macros are documented here, on their re-exports; the macro crate hides
+// its registrations from its own documentation.
+
+/// Builds a [`Map`] at compile time.
+///
+/// ```
+/// static ENTITIES: zuk::Map<&str, char> = zuk::zuk_map! {
+///     "amp" => '&',
+///     "lt" => '<',
+///     "gt" => '>',
+///     "copy" => '©',
+/// };
+///
+/// assert_eq!(ENTITIES.get("lt"), Some(&'<'));
+/// assert_eq!(ENTITIES["copy"], '©');
+/// assert_eq!(ENTITIES.get("nbsp"), None);
+/// ```
+///
+/// While the crate compiles, the macro evaluates the keys, finds a minimal
+/// perfect hash for them and expands to a constant expression of type
+/// `zuk::Map<K, V>`, whose table lies in static memory. It can initialise a
+/// `static` or `const` item or stand wherever an expression can; see
+/// [Values](#values) for what that asks of the values.
+///
+/// # Syntax
+///
+/// ```text
+/// zuk_map! { KEY => VALUE, KEY => VALUE, ... }
+/// ```
+///
+/// Entries are separated by commas and may end with one. An empty body is an
+/// empty map, whose key and value types must then be written out. Any
+/// delimiters will do: `zuk_map!(...)` and `zuk_map![...]` are the same macro.
+/// Each `KEY` is one of the literals below; each `VALUE` is an expression of
+/// the value type, copied into the table as written.
+///
+/// Comment entries with `//`. A `///` doc comment documents nothing there:
+/// rustc warns about it ("unused doc comment"), as on any expression.
+///
+#[doc = include_str!("../doc/keys.md")]
+///
+/// # Values
+///
+/// The macro does not look at the values: each is copied into the table as
+/// written, and rustc checks and evaluates it there. The table is a borrowed
+/// `'static` array, so every value must be a constant:
+///
+/// - In a `static` or `const` item, any constant expression will do, calls of
+///   `const fn`s included. (Older rustc, 1.63 among them, refuses a value
+///   whose type has a destructor there, such as `String::new()`: E0493.)
+/// - Anywhere else, a `let` included, rustc must promote the table to a
+///   constant by itself, and it promotes only simple constant expressions:
+///   literals, `const` items, arithmetic on them, and tuples, arrays, struct,
+///   enum and tuple-struct literals of these. A local variable or a function
+///   call (even of a `const fn`) is not promoted.
+///
+/// Such a value makes rustc report the array that the table borrows:
+///
+/// ```compile_fail,E0716
+/// let base = 10;
+/// let m = zuk::zuk_map! { "a" => base, "b" => base + 1 };
+/// assert_eq!(m["b"], 11);
+/// ```
+///
+/// ```text
+/// error[E0716]: temporary value dropped while borrowed
+///   |
+/// 3 |     let m = zuk::zuk_map! { "a" => base, "b" => base + 1 };
+///   |             ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^
+///   |             |
+///   |             creates a temporary value which is freed while still in use
+///   |             this usage requires that borrow lasts for `'static`
+/// ```
+///
+/// What to write instead: a value that is constant can be made a `const`
+/// (in a function too), and a `static` or `const` item takes any constant
+/// expression:
+///
+/// ```
+/// const BASE: i32 = 10;
+/// const fn squared(x: i32) -> i32 {
+///     x * x
+/// }
+///
+/// let m = zuk::zuk_map! { "a" => BASE, "b" => BASE + 1 };
+/// static SQUARES: zuk::Map<&str, i32> = zuk::zuk_map! { "two" => squared(2) };
+///
+/// assert_eq!(m["b"], 11);
+/// assert_eq!(SQUARES["two"], 4);
+/// ```
+///
+/// A value known only at run time stays out of the table: keep its constant
+/// part in the table and compute the rest at lookup time, or map each key to
+/// an index into data built at run time:
+///
+/// ```
+/// fn price(base: u32, size: &str) -> Option<u32> {
+///     static SURCHARGE: zuk::Map<&str, u32> = zuk::zuk_map! {
+///         "small" => 0,
+///         "medium" => 50,
+///         "large" => 120,
+///     };
+///     SURCHARGE.get(size).map(|extra| base + extra)
+/// }
+///
+/// assert_eq!(price(300, "medium"), Some(350));
+/// assert_eq!(price(300, "huge"), None);
+/// ```
+///
+#[doc = include_str!("../doc/errors.md")]
+///
+/// An unsuffixed integer key, for example, is not a key:
+///
+/// ```compile_fail
+/// static NAMES: zuk::Map<u32, &str> = zuk::zuk_map! { 1 => "one", 2 => "two" };
+/// ```
+///
+/// ```text
+/// error: unsupported key expression
+///   |
+/// 1 | static NAMES: zuk::Map<u32, &str> = zuk::zuk_map! { 1 => "one", 2 => "two" };
+///   |                                                     ^
+/// ```
+///
+/// and two spellings of one key are a duplicate:
+///
+/// ```compile_fail
+/// static BITS: zuk::Map<u8, &str> = zuk::zuk_map! { 0x10u8 => "hex", 16u8 => "decimal" };
+/// ```
+///
+/// # Examples
+///
+/// Integer keys, looked up by reference; iteration follows the table's order,
+/// not the order of the body:
+///
+/// ```
+/// use zuk::Map;
+///
+/// static STATUS: Map<u16, &str> = zuk::zuk_map! {
+///     200u16 => "OK",
+///     301u16 => "Moved Permanently",
+///     404u16 => "Not Found",
+///     500u16 => "Internal Server Error",
+/// };
+///
+/// assert_eq!(STATUS[&404], "Not Found");
+/// assert_eq!(STATUS.get(&418), None);
+/// assert_eq!(STATUS.len(), 4);
+///
+/// let mut codes: Vec<u16> = STATUS.keys().copied().collect();
+/// codes.sort();
+/// assert_eq!(codes, [200, 301, 404, 500]);
+/// ```
+///
+/// Byte strings of different lengths in one table, found by a slice of the
+/// input:
+///
+/// ```
+/// static MAGIC: zuk::Map<&[u8], &str> = zuk::zuk_map! {
+///     b"\x89PNG" => "png",
+///     b"GIF8" => "gif",
+///     b"\xff\xd8\xff" => "jpeg",
+///     b"%PDF-" => "pdf",
+/// };
+///
+/// let file: &[u8] = b"%PDF-1.7 ...";
+/// let kind = (3..=5).find_map(|n| file.get(..n).and_then(|head| MAGIC.get(head)));
+/// assert_eq!(kind, Some(&"pdf"));
+/// ```
+///
+/// A table in a function, with values that are constant, and one with
+/// values of a type of your own:
+///
+/// ```
+/// #[derive(Debug, PartialEq)]
+/// enum Op {
+///     Add,
+///     Sub,
+///     Jump(i8),
+/// }
+///
+/// fn decode(byte: u8) -> Option<&'static Op> {
+///     static OPS: zuk::Map<u8, Op> = zuk::zuk_map! {
+///         0x01u8 => Op::Add,
+///         0x02u8 => Op::Sub,
+///         0xebu8 => Op::Jump(-2),
+///     };
+///     OPS.get(&byte)
+/// }
+///
+/// let digits = zuk::zuk_map! { '0' => 0u8, '1' => 1, '2' => 2 };
+///
+/// assert_eq!(decode(0xeb), Some(&Op::Jump(-2)));
+/// assert_eq!(decode(0x00), None);
+/// assert_eq!(digits.get(&'1'), Some(&1));
+/// ```
+///
+/// A `macro_rules!` macro of your own can generate the body, here a table
+/// and the enum it maps to from one list:
+///
+/// ```
+/// macro_rules! keywords {
+///     ($($text:literal => $name:ident),* $(,)?) => {
+///         #[derive(Clone, Copy, Debug, PartialEq)]
+///         enum Keyword { $($name),* }
+///         static KEYWORDS: zuk::Map<&str, Keyword> = zuk::zuk_map! {
+///             $($text => Keyword::$name),*
+///         };
+///     };
+/// }
+///
+/// keywords! { "fn" => Fn, "let" => Let, "match" => Match }
+///
+/// assert_eq!(KEYWORDS.get("let"), Some(&Keyword::Let));
+/// assert_eq!(KEYWORDS.get("var"), None);
+/// ```
+#[doc(inline)]
 pub use zuk_macros::expr_shim_zuk_map as zuk_map;
+
+/// Builds a [`Set`] at compile time.
+///
+/// ```
+/// static VOWELS: zuk::Set<char> = zuk::zuk_set! { 'a', 'e', 'i', 'o', 'u' };
+///
+/// assert!(VOWELS.contains(&'e'));
+/// assert!(!VOWELS.contains(&'y'));
+/// assert_eq!(VOWELS.len(), 5);
+/// ```
+///
+/// A set is a [`Map`] whose values are `()`, built the same way: the macro
+/// evaluates the keys while the crate compiles, finds a minimal perfect hash
+/// for them and expands to a constant expression of type `zuk::Set<T>`. It
+/// can initialise a `static` or `const` item or stand wherever an expression
+/// can, a `let` included.
+///
+/// # Syntax
+///
+/// ```text
+/// zuk_set! { KEY, KEY, ... }
+/// ```
+///
+/// Keys are separated by commas and may end with one. An empty body is an
+/// empty set, whose type must then be written out. Any delimiters will do:
+/// `zuk_set!(...)` and `zuk_set![...]` are the same macro. Comment keys with
+/// `//`; rustc warns about a `///` doc comment on one, as on any expression.
+///
+#[doc = include_str!("../doc/keys.md")]
+///
+#[doc = include_str!("../doc/errors.md")]
+///
+/// A set has no values, so `=>` in its body is the error "expected `,`":
+///
+/// ```compile_fail
+/// static ODD: zuk::Set<u8> = zuk::zuk_set! { 1u8 => true, 3u8 => true };
+/// ```
+///
+/// # Examples
+///
+/// Keywords, looked up by `&str`:
+///
+/// ```
+/// static KEYWORDS: zuk::Set<&str> = zuk::zuk_set! {
+///     "as", "break", "const", "continue", "crate", "else", "enum", "extern",
+///     "fn", "for", "if", "impl", "in", "let", "loop", "match", "mod", "move",
+///     "mut", "pub", "ref", "return", "static", "struct", "trait", "type",
+///     "unsafe", "use", "where", "while",
+/// };
+///
+/// fn is_keyword(word: &str) -> bool {
+///     KEYWORDS.contains(word)
+/// }
+///
+/// let word = String::from("match");
+/// assert!(is_keyword(&word));
+/// assert!(!is_keyword("matches"));
+/// ```
+///
+/// Signed integers and a set in a `let`:
+///
+/// ```
+/// let special = zuk::zuk_set! { -1i32, 0i32, 0x7fff_ffffi32 };
+///
+/// assert!(special.contains(&-1));
+/// assert!(!special.contains(&1));
+/// assert_eq!(special.get_key(&0), Some(&0));
+/// ```
+///
+/// Byte strings of different lengths, in one set of type `Set<&[u8]>`:
+///
+/// ```
+/// static METHODS: zuk::Set<&[u8]> = zuk::zuk_set! { b"GET", b"HEAD", b"POST", b"DELETE" };
+///
+/// let request: &[u8] = b"HEAD /index.html HTTP/1.1";
+/// let method = request.split(|&b| b == b' ').next().unwrap();
+/// assert!(METHODS.contains(method));
+/// assert!(!METHODS.contains(b"PATCH"));
+/// ```
+#[doc(inline)]
 pub use zuk_macros::expr_shim_zuk_set as zuk_set;
 
 #[doc(hidden)]

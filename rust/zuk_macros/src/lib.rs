@@ -1,5 +1,10 @@
 //! The compiler-facing shim behind `zuk::zuk_map!` and `zuk::zuk_set!`.
 //!
+//! Depend on [`zuk`](https://docs.rs/zuk) instead: it re-exports the macros
+//! with their documentation and provides the `Map` and `Set` types that
+//! their expansions build, and the expansions name it as `zuk`. The
+//! registrations here are not meant to be invoked directly.
+//!
 //! Every registration flattens its input into the token buffer of the C ABI
 //! (`core/macros/include/zuk/bridge.h`), lets the C++ core expand it, and rebuilds
 //! the tokens that come back. The input trees are kept in pre-order so that
@@ -14,23 +19,30 @@ use std::io::Write;
 use zuk_core::record::{COPY, END, GROUP, IDENT, LITERAL, PUNCT, U32, U64};
 use zuk_core::{zuk_expand, zuk_free, MODE_DERIVE_MAP, MODE_DERIVE_SET, MODE_MAP, MODE_SET};
 
-// The compiler builds its registration table in this order.
+// The compiler builds its registration table in this order. The registrations
+// are hidden from this crate's own documentation only (`cfg(doc)`): zuk
+// re-exports them with its documentation, and older rustdoc (1.63 among them)
+// drops a re-export of an item that is hidden where it is defined.
 
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro_derive(_expr_shim_zuk_map)]
 pub fn _expr_shim_zuk_map(input: TokenStream) -> TokenStream {
     expand(MODE_DERIVE_MAP, input)
 }
 
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro]
 pub fn expr_shim_zuk_map(input: TokenStream) -> TokenStream {
     expand(MODE_MAP, input)
 }
 
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro_derive(_expr_shim_zuk_set)]
 pub fn _expr_shim_zuk_set(input: TokenStream) -> TokenStream {
     expand(MODE_DERIVE_SET, input)
 }
 
+#[cfg_attr(doc, doc(hidden))]
 #[proc_macro]
 pub fn expr_shim_zuk_set(input: TokenStream) -> TokenStream {
     expand(MODE_SET, input)
