@@ -325,8 +325,11 @@ std::string encoding(const ParsedKey& k) {
       k.value);
 }
 
-std::string as_written(const Expr& e) {
-  std::string s = pretty(e.tokens());
+// A key as written for a message, without the attributes before it.
+std::string as_written(const Expr& key) {
+  const Expr* e = &key;
+  while (is_attributed(*e)) e = e->children[0];
+  std::string s = pretty(e->tokens());
   constexpr size_t kMax = 60;
   if (s.size() > kMax) {
     size_t cut = kMax;

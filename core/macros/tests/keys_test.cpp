@@ -419,6 +419,11 @@ TEST(CheckEncodings, RejectsKeysNoHashCanSeparate) {
        "key `[]` is hashed as the same bytes as key `\"\"`, so no table can tell them apart; "
        "use one key type for the whole table",
        "1:10-1:12"},
+      // Keys are named without their attributes; the span covers them.
+      {"/// a\n'a' => 1, #[allow(unused)] 97u32 => 2",
+       "key `97u32` is hashed as the same bytes as key `'a'`, so no table can tell them apart; "
+       "use one key type for the whole table",
+       "2:11-2:33"},
       // The first clash in source order, against the first key of its bytes.
       {"'a' => 1, 'b' => 2, 98u32 => 3, 97u32 => 4, 98i32 => 5",
        "key `98u32` is hashed as the same bytes as key `'b'`, so no table can tell them apart; "
