@@ -252,12 +252,11 @@ bool is_fat_arrow(const TokenStream& s, size_t i) {
 }
 
 // A grammar error, by the token it is reported at.
-std::vector<std::string> syntax_hints(const TokenStream& source, zuk::Span at, bool set) {
-  Place p = find_tree(source, at);
-  if (!p.stream) return {};
+std::vector<std::string> syntax_hints(const TokenStream& body, zuk::Span at, bool set) {
+  Place p = find_tree(body, at);
+  if (p.stream != &body) return {};  // not between the entries
   const TokenStream& s = *p.stream;
   const size_t i = p.index;
-  if (p.stream != &source) return {};
   if (s[i].is_punct(';')) return {"help: separate the entries with `,`"};
   if (set && is_fat_arrow(s, i)) {
     return {"help: a set body lists keys alone; for `KEY => VALUE` entries use the mode `map`"};
@@ -311,12 +310,14 @@ std::vector<std::string> lexical_hints(std::string_view text, const zuk::LexErro
   return {};
 }
 
-std::vector<std::string> hints(const zuk::Lexed& source, const zuk::ParseError& e, bool set) {
+// Hints for an error in `body` (the lexed body, or the one a derive input
+// holds).
+std::vector<std::string> hints(const TokenStream& body, const zuk::ParseError& e, bool set) {
   if (e.messages.empty()) return {};
   const zuk::ErrorMessage& m = e.messages[0];
   switch (e.kind) {
     case zuk::ErrorKind::UnsupportedKey: {
-      TokenStream key = trees_between(source.stream, m.start, m.end);
+      TokenStream key = trees_between(body, m.start, m.end);
       if (key.empty()) return {};
       zuk::ExprArena arena;
       try {
@@ -333,7 +334,7 @@ std::vector<std::string> hints(const zuk::Lexed& source, const zuk::ParseError& 
           "help: to vary a table with the configuration, write one table per configuration "
           "and put the `#[cfg]` on the item that holds each"};
     case zuk::ErrorKind::Syntax:
-      return syntax_hints(source.stream, m.start, set);
+      return syntax_hints(body, m.start, set);
     default:
       return {};
   }
@@ -459,7 +460,7 @@ int main(int argc, char** argv) {
       }
     }
     if (auto* e = std::get_if<zuk::ParseError>(&result)) {
-      std::vector<std::string> notes = hints(source, *e, set);
+      std::vector<std::string> notes = hints(input, *e, set);
       for (const zuk::ErrorMessage& m : e->messages) {
         report(label, Diagnostic{map.start(m.start), map.end(m.end), m.text, notes});
         notes.clear();

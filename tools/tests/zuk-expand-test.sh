@@ -168,6 +168,10 @@ input='#[allow(dead_code)] enum E { Nestedx = (stringify!(1u8 => 1), 0).1 }'
 expect derive-bad-name 3 '' '<stdin>:1.1-1.69: error: not a derive input: a variant name that begins with `Nested` must go on with a decimal number
   note: the derive wrapper panics on it: called `Result::unwrap()` on an `Err` value: ParseIntError { kind: InvalidDigit }' derive-map
 
+input='#[allow(dead_code)] enum E { V = (stringify!("a" => 1; 1 => 2), 0).1 }'
+expect derive-hint 1 '' '<stdin>:1.54-1.55: error: expected `,`
+  help: separate the entries with `,`' derive-map
+
 input='[256] => 1'
 expect panic 101 '' '<stdin>: panic: called `Result::unwrap()` on an `Err` value: Error("number too large to fit in target type")' map
 
