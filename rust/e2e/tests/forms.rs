@@ -163,7 +163,7 @@ static ATTRIBUTED: Map<&'static str, char> = zuk::zuk_map! {
 static ATTRIBUTED_ARRAYS: Set<[u8; 2]> = zuk::zuk_set! {
     #[allow(unused)] [1, 2],
     [#[allow(unused)] 3, /** four */ 4u8],
-    /// negative numbers need a signed type; these are bytes
+    /// all bits set, then none
     [0xff, #[allow(unused)] #[allow(unused_parens)] 0],
 };
 macro_rules! attributed_keys {
