@@ -1,4 +1,4 @@
-// The lexer on arbitrary bytes: it either fails with a positioned message or
+// The lexer on arbitrary bytes: it either fails with a message over a range or
 // yields a stream that nests at most kMaxNesting deep, whose spans lie in the
 // text, and whose printed form lexes back to the same tokens.
 #include "common.hpp"
@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto* e = std::get_if<LexError>(&r)) {
     check(!e->message.empty() && e->position.line >= 1 && e->position.column >= 1,
           "lex error without message or position");
+    check(e->end.line > e->position.line ||
+              (e->end.line == e->position.line && e->end.column > e->position.column),
+          "lex error over an empty range");
     return 0;
   }
   const Lexed& l = std::get<Lexed>(r);

@@ -49,10 +49,49 @@ u128 parse_or_panic(std::string_view digits, unsigned bits) {
   return *v;
 }
 
-std::optional<ParsedKey> from_array(const Expr& array) {
+// The parser wraps an expression with outer attributes (doc comments
+// included) in a Paren node that starts at the first `#`; a real
+// parenthesis starts with its group.
+bool is_attributed(const Expr& e) {
+  return e.kind == ExprKind::Paren && !e.children.empty() && e.token().is_punct('#');
+}
+
+// rustc would strip a key under `#[cfg]` (or a `#[cfg_attr]` that expands to
+// one) from the emitted entry while the hash still counts it, so either is an
+// error at the attribute.
+std::optional<ParseError> cfg_attribute(const Expr& attributed) {
+  // The attributes run from the node's start to the expression they precede.
+  const TokenStream& s = *attributed.stream;
+  for (uint32_t i = attributed.begin; i + 1 < attributed.children[0]->begin; ++i) {
+    const Group* g = s[i].is_punct('#') ? s[i + 1].group() : nullptr;
+    if (!g || g->delimiter != Delimiter::Bracket) continue;
+    // `#[$m]` with a `meta` fragment: the path is inside invisible groups.
+    const TokenStream* content = &g->stream;
+    while (!content->empty() && (*content)[0].group() &&
+           (*content)[0].group()->delimiter == Delimiter::None) {
+      content = &(*content)[0].group()->stream;
+    }
+    const Ident* path = content->empty() ? nullptr : (*content)[0].ident();
+    if (path && (path->name() == "cfg" || path->name() == "cfg_attr")) {
+      return ParseError::over(s[i].span(), s[i + 1].span(),
+                              "`#[cfg]` on a key is not supported: the keys of a table are fixed "
+                              "when it is built",
+                              ErrorKind::CfgOnKey);
+    }
+  }
+  return std::nullopt;
+}
+
+// The bytes of an array key; a `#[cfg]` on an element ends the walk there,
+// with no key and the error in `cfg`.
+std::optional<ParsedKey> from_array(const Expr& array, std::optional<ParseError>& cfg) {
   std::vector<uint8_t> bytes;
   bytes.reserve(array.children.size());
   for (const Expr* element : array.children) {
+    if (is_attributed(*element)) {
+      if ((cfg = cfg_attribute(*element))) return std::nullopt;
+      element = element->children[0];
+    }
     if (element->kind != ExprKind::Lit) return std::nullopt;
     const Literal* lit = element->token().literal();
     if (!lit || literal_kind(lit->text) != LiteralKind::Int) return std::nullopt;
@@ -125,11 +164,11 @@ bool negate(ParsedKey& k) {
       k.value);
 }
 
-}  // namespace
-
-std::optional<ParsedKey> from_expr(const Expr& expr) {
-  // Invisible groups and negations are peeled iteratively; their depth is
-  // bounded by the parser anyway, but a loop costs nothing.
+// Classification proper. A `#[cfg]` met on the way, reading left to right,
+// ends it with no key and the error in `cfg`.
+std::optional<ParsedKey> classify(const Expr& expr, std::optional<ParseError>& cfg) {
+  // Invisible groups, attributes and negations are peeled iteratively; their
+  // depth is bounded by the parser anyway, but a loop costs nothing.
   const Expr* e = &expr;
   size_t negations = 0;
   for (;;) {
@@ -138,13 +177,16 @@ std::optional<ParsedKey> from_expr(const Expr& expr) {
     } else if (e->kind == ExprKind::Unary && e->op == '-' && !e->children.empty()) {
       ++negations;
       e = e->children[0];
+    } else if (is_attributed(*e)) {
+      if ((cfg = cfg_attribute(*e))) return std::nullopt;
+      e = e->children[0];
     } else {
       break;
     }
   }
   std::optional<ParsedKey> key;
   if (e->kind == ExprKind::Array) {
-    key = from_array(*e);
+    key = from_array(*e, cfg);
   } else if (e->kind == ExprKind::Lit) {
     key = from_literal(*e);
   }
@@ -153,6 +195,24 @@ std::optional<ParsedKey> from_expr(const Expr& expr) {
     if (!negate(*key)) return std::nullopt;
   }
   return key;
+}
+
+}  // namespace
+
+std::optional<ParsedKey> from_expr(const Expr& expr) {
+  std::optional<ParseError> cfg;
+  return classify(expr, cfg);
+}
+
+std::variant<ParsedKey, ParseError> classify_key(const Expr& expr) {
+  std::optional<ParseError> cfg;
+  std::optional<ParsedKey> key = classify(expr, cfg);
+  if (cfg) return std::move(*cfg);
+  if (!key) {
+    return ParseError::over(expr.first_span(), expr.last_span(), "unsupported key expression",
+                            ErrorKind::UnsupportedKey);
+  }
+  return std::move(*key);
 }
 
 size_t ParsedKeyHash::operator()(const ParsedKey& k) const {
@@ -185,15 +245,15 @@ void zuk_hash(const Entry& e, SipHasher13& h) { zuk_hash(e.key, h); }
 
 namespace {
 
-ParseError over_expr(const Expr& e, std::string text) {
-  return ParseError::over(e.first_span(), e.last_span(), std::move(text));
+ParseError over_expr(const Expr& e, std::string text, ErrorKind kind) {
+  return ParseError::over(e.first_span(), e.last_span(), std::move(text), kind);
 }
 
 Key parse_key(Parser& p) {
   const Expr* expr = p.parse_expr();
-  std::optional<ParsedKey> parsed = from_expr(*expr);
-  if (!parsed) throw ParseFailure{over_expr(*expr, "unsupported key expression")};
-  return Key{std::move(*parsed), expr};
+  std::variant<ParsedKey, ParseError> key = classify_key(*expr);
+  if (auto* e = std::get_if<ParseError>(&key)) throw ParseFailure{std::move(*e)};
+  return Key{std::move(std::get<ParsedKey>(key)), expr};
 }
 
 // The list loop shared by both bodies; `value` parses what follows a key.
@@ -265,8 +325,11 @@ std::string encoding(const ParsedKey& k) {
       k.value);
 }
 
-std::string as_written(const Expr& e) {
-  std::string s = pretty(e.tokens());
+// A key as written for a message, without the attributes before it.
+std::string as_written(const Expr& key) {
+  const Expr* e = &key;
+  while (is_attributed(*e)) e = e->children[0];
+  std::string s = pretty(e->tokens());
   constexpr size_t kMax = 60;
   if (s.size() > kMax) {
     size_t cut = kMax;
@@ -294,7 +357,7 @@ std::optional<ParseError> first_duplicate(std::span<const Entry> entries,
     }
   });
   if (later == entries.size()) return std::nullopt;
-  return over_expr(*entries[later].key.expr, "duplicate key");
+  return over_expr(*entries[later].key.expr, "duplicate key", ErrorKind::DuplicateKey);
 }
 
 // With all keys distinct: the first key in source order that encodes like the
@@ -317,7 +380,8 @@ std::optional<ParseError> first_clash(std::span<const Entry> entries,
   const Expr& b = *entries[later].key.expr;
   return over_expr(b, "key `" + as_written(b) + "` is hashed as the same bytes as key `" +
                           as_written(a) +
-                          "`, so no table can tell them apart; use one key type for the whole table");
+                          "`, so no table can tell them apart; use one key type for the whole table",
+                   ErrorKind::KeyClash);
 }
 
 // Everything after the list: duplicates, encoding clashes, the whole-input
@@ -326,8 +390,9 @@ std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> ent
   std::vector<Print> prints = sorted_prints(entries);
   if (auto e = first_duplicate(entries, prints)) return e;
   if (auto e = first_clash(entries, prints)) return e;
-  if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token");
-  if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token");
+  constexpr ErrorKind kLeftover = ErrorKind::UnexpectedToken;
+  if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token", kLeftover);
+  if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token", kLeftover);
   if (!entries.empty()) return check_entry_count(entries.size(), *entries.back().key.expr);
   return std::nullopt;
 }
@@ -370,7 +435,8 @@ std::variant<Set, ParseError> parse_set(const TokenStream& body) {
 
 std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
   if (count <= std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return over_expr(last, "too many entries: a table holds at most 4294967295 keys");
+  return over_expr(last, "too many entries: a table holds at most 4294967295 keys",
+                   ErrorKind::TooManyEntries);
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {

@@ -55,13 +55,15 @@ using lexing::is_id_continue;
 using lexing::is_id_start;
 using lexing::Utf8Char;
 
+// The offending text runs from `offset` to `end`; an `end` of 0 means the
+// one character at `offset`.
 struct Failure {
   std::string message;
-  size_t offset;
+  size_t offset, end;
 };
 
-[[noreturn]] void fail(size_t offset, std::string message) {
-  throw Failure{std::move(message), offset};
+[[noreturn]] void fail(size_t offset, std::string message, size_t end = 0) {
+  throw Failure{std::move(message), offset, end};
 }
 
 bool is_punct_char(char c) {
@@ -241,7 +243,7 @@ class Lexer {
     // Since the 2021 edition a name glued to a quote or `#` is a reserved prefix.
     char next = at(pos_);
     if (next == '#' || next == '"' || next == '\'') {
-      fail(start, "prefix `" + std::string(s_.substr(start, pos_ - start)) + "` is unknown");
+      fail(start, "prefix `" + std::string(s_.substr(start, pos_ - start)) + "` is unknown", pos_);
     }
     push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
@@ -254,7 +256,7 @@ class Lexer {
     size_t name = start + 2;
     pos_ = ident_end(name + char_at(name).len);
     std::string_view n = s_.substr(name, pos_ - name);
-    if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier");
+    if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
     push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
@@ -282,7 +284,18 @@ class Lexer {
     std::string text = written.find('\r') == std::string_view::npos ? std::string(written)
                                                                     : without_crlf(written);
     lexing::Quoted q = lexing::decode_quoted(text);
-    if (!q.error.empty()) fail(start + crlf_source_offset(written, q.error_offset), q.error);
+    if (!q.error.empty()) {
+      // A fault of the whole literal comes at offset 0; one inside it covers
+      // the character there, or an escape's backslash and the next one.
+      size_t at_fault = start + crlf_source_offset(written, q.error_offset);
+      size_t end = 0;
+      if (q.error_offset == 0) {
+        end = pos_;
+      } else if (s_[at_fault] == '\\') {
+        end = at_fault + 1 + char_at(at_fault + 1).len;
+      }
+      fail(at_fault, q.error, end);
+    }
     push(Literal{std::move(text), span(start, pos_)});
   }
 
@@ -293,7 +306,7 @@ class Lexer {
       if (c == '"') return quoted_literal(start);
       if (c == '\\' && (at(pos_) == '\\' || at(pos_) == '"')) ++pos_;
     }
-    fail(start, unterminated);
+    fail(start, unterminated, s_.size());
   }
 
   // pos_ is just past the opening quote. Like the compiler, stop looking for
@@ -315,7 +328,7 @@ class Lexer {
       if (c == '\\') ++pos_;
       pos_ += std::max<uint32_t>(char_at(pos_).len, 1);
     }
-    fail(start, unterminated);
+    fail(start, unterminated, std::min(pos_, s_.size()));
   }
 
   // pos_ is at the first `#` or the quote after the `r`.
@@ -324,19 +337,20 @@ class Lexer {
     while (at(pos_) == '#') ++hashes, ++pos_;
     if (at(pos_) != '"') {
       Utf8Char bad = char_at(pos_);
-      if (bad.len == 0) fail(start, "unterminated raw string");
+      if (bad.len == 0) fail(start, "unterminated raw string", s_.size());
       fail(pos_, "found invalid character; only `#` is allowed in raw string delimitation: " +
                      shown(bad.ch));
     }
     if (hashes > 255) {
       fail(start,
            "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found " +
-               std::to_string(hashes));
+               std::to_string(hashes),
+           pos_);
     }
     ++pos_;
     for (;;) {
       size_t quote = s_.find('"', pos_);
-      if (quote == std::string_view::npos) fail(start, "unterminated raw string");
+      if (quote == std::string_view::npos) fail(start, "unterminated raw string", s_.size());
       pos_ = quote + 1;
       size_t h = 0;
       while (h < hashes && at(pos_) == '#') ++h, ++pos_;
@@ -356,7 +370,7 @@ class Lexer {
     if (first.ch == 'r' && second == '#' && is_id_start(char_at(start + 3).ch)) {
       pos_ = ident_end(start + 3);
       std::string_view n = s_.substr(start + 3, pos_ - start - 3);
-      if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime");
+      if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime", pos_);
     } else {
       pos_ = ident_end(name + first.len);
       // `'ab'`: a character literal with more than one character, which
@@ -365,7 +379,9 @@ class Lexer {
         ++pos_;
         return quoted_literal(start);
       }
-      if (first.ch >= '0' && first.ch <= '9') fail(start, "lifetimes cannot start with a number");
+      if (first.ch >= '0' && first.ch <= '9') {
+        fail(start, "lifetimes cannot start with a number", pos_);
+      }
     }
     push(Punct{'\'', Spacing::Joint, span(start, start + 1)});
     push(Ident{std::string(s_.substr(name, pos_ - name)), span(name, pos_)});
@@ -374,12 +390,12 @@ class Lexer {
   void number(size_t start) {
     lexing::NumberScan n = lexing::scan_number(s_, start);
     pos_ = n.suffix_end;
-    if (n.empty_int) fail(start, "no valid digits found for number");
+    if (n.empty_int) fail(start, "no valid digits found for number", pos_);
     if (n.is_float) {
-      if (n.empty_exponent) fail(start, "expected at least one digit in exponent");
+      if (n.empty_exponent) fail(start, "expected at least one digit in exponent", pos_);
       if (n.base != 10) {
         const char* name = n.base == 16 ? "hexadecimal" : n.base == 8 ? "octal" : "binary";
-        fail(start, std::string(name) + " float literal is not supported");
+        fail(start, std::string(name) + " float literal is not supported", pos_);
       }
     } else if (n.base == 2 || n.base == 8) {
       for (size_t i = start + 2; i < n.end; ++i) {
@@ -417,7 +433,8 @@ class Lexer {
     size_t nesting = 1;
     while (nesting > 0) {
       if (p >= s_.size()) {
-        fail(start, inner || outer ? "unterminated block doc-comment" : "unterminated block comment");
+        fail(start, inner || outer ? "unterminated block doc-comment" : "unterminated block comment",
+             s_.size());
       }
       if (s_[p] == '/' && at(p + 1) == '*') {
         ++nesting;
@@ -445,7 +462,8 @@ class Lexer {
   void doc(size_t start, size_t end, bool inner, std::string content) {
     if (depth() >= kMaxNesting) {
       fail(start, "delimiters nested too deeply (more than " + std::to_string(kMaxNesting) +
-                      " levels)");
+                      " levels)",
+           end);
     }
     Span sp = span(start, end);
     push(Punct{'#', Spacing::Alone, sp});
@@ -465,18 +483,35 @@ class Lexer {
 
 }  // namespace
 
+namespace {
+
+// The error over bytes [begin, end) of the map's text, at least one column
+// wide (a stray UTF-8 continuation byte counts no character of its own).
+LexError error_over(const SourceMap& map, size_t begin, size_t end, std::string message) {
+  LexError e{std::move(message), map.position(static_cast<uint32_t>(begin)),
+             map.position(static_cast<uint32_t>(end))};
+  if (e.end.line == e.position.line && e.end.column <= e.position.column) {
+    e.end.column = e.position.column + 1;
+  }
+  return e;
+}
+
+}  // namespace
+
 std::variant<Lexed, LexError> lex(std::string_view text) {
-  if (text.size() >= UINT32_MAX) return LexError{"source text too large", LineCol{}};
+  if (text.size() >= UINT32_MAX) return LexError{"source text too large", LineCol{}, LineCol{}};
   Lexed out{TokenStream{}, SourceMap(std::string(text))};
   size_t bad = lexing::invalid_utf8_offset(text);
   if (bad != std::string_view::npos) {
-    return LexError{"source text is not valid UTF-8", out.map.position(static_cast<uint32_t>(bad))};
+    return error_over(out.map, bad, bad + 1, "source text is not valid UTF-8");
   }
   try {
     Lexer lexer(out.map.text(), out.map);
     out.stream = lexer.run();
   } catch (const Failure& f) {
-    return LexError{f.message, out.map.position(static_cast<uint32_t>(f.offset))};
+    size_t end = f.end > f.offset ? f.end
+                                  : f.offset + std::max<size_t>(decode_utf8(text, f.offset).len, 1);
+    return error_over(out.map, f.offset, std::min(end, text.size()), f.message);
   }
   return out;
 }

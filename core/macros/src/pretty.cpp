@@ -22,8 +22,11 @@ void write(const TokenStream& s, std::string& out) {
     bool call_args = call && call->delimiter != Delimiter::Brace && before &&
                      (before->ident() || before->group() || is_punct(before, '!'));
     bool macro_bang = t.is_punct('!') && before && before->ident();
-    bool tight = t.is_punct(',') || t.is_punct(';') || t.is_punct('.') || t.is_punct('?') ||
-                 t.is_punct(':') || call_args || macro_bang;
+    bool attribute = call && call->delimiter == Delimiter::Bracket && is_punct(before, '#');
+    // `a.b`, `x?.y`; a range after an operator or a comma stands apart.
+    bool member_dot = t.is_punct('.') && before && (!before->punct() || is_punct(before, '?'));
+    bool tight = t.is_punct(',') || t.is_punct(';') || member_dot || t.is_punct('?') ||
+                 t.is_punct(':') || call_args || macro_bang || attribute;
     const Punct* joint = t.punct();
     bool path_start = joint && joint->ch == ':' && joint->spacing == Spacing::Joint;
     if (!glue && !tight && !path_start) out += ' ';

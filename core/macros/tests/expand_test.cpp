@@ -156,7 +156,8 @@ namespace {
 
 TEST(Pretty, ReadsAsWritten) {
   for (const char* text : {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]",
-                           "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?"}) {
+                           "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?",
+                           "#[allow(unused)] 1u8", "x?.y"}) {
     EXPECT_EQ(pretty(test::lex_ok(text).stream), text);
   }
 }

@@ -147,6 +147,98 @@ TEST(FromExpr, LooksIntoInvisibleGroups) {
   EXPECT_EQ(classify(paren), (std::variant<ParsedKey, std::string>(std::string(kNoKey))));
 }
 
+TEST(FromExpr, AttributesBelongToTheLiteralTheyPrecede) {
+  const KeyCase cases[] = {
+      {R"(#[allow(unused)] "a")", key(std::string("a"))},
+      {"/// the ampersand\n'&'", key(char32_t{'&'})},
+      {"/** block */ true", key(true)},
+      {"#[a] #[b::c(d)] #[e = 1] 1u8", key(uint8_t{1})},
+      {"#[a] -1i8", key(int8_t{-1})},
+      {"-#[a] 1i8", key(int8_t{-1})},
+      {"#[a] [1, 2]", key(bytes("\x01\x02"))},
+      {"[#[a] 1, /// two\n 2u8]", key(bytes("\x01\x02"))},
+      // The attribute does not change what follows it.
+      {"#[a] 1", kNoKey},
+      {"#[a] (1u8)", kNoKey},
+      {"#[a] -1u8", kNoKey},
+      {"#[a] 1u8 + 2u8", kNoKey},
+      {"[#[a] 1u16]", kNoKey},
+      {"[#[a] (1)]", kNoKey},
+      {"#[a] 256u8", kPanics},
+      {"[#[a] 256]", kPanics},
+      // Attributes named like cfg but not it.
+      {"#[cfgx] 1u8", key(uint8_t{1})},
+      {"#[doc = \"cfg\"] 1u8", key(uint8_t{1})},
+      {"#[a::cfg] 1u8", key(uint8_t{1})},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Lexed l = lex_ok(c.text);
+    EXPECT_EQ(classify(l.stream), c.expected);
+  }
+  // Through invisible groups, as macro fragments arrive, on either side.
+  Lexed attributed = lex_ok("#[a] 7u8");
+  EXPECT_EQ(classify(test::invisible(attributed.stream)),
+            (std::variant<ParsedKey, std::string>(key(uint8_t{7}))));
+  TokenStream outer = lex_ok("#[a]").stream;
+  outer.append(test::invisible(lex_ok("7u8").stream));
+  EXPECT_EQ(classify(outer), (std::variant<ParsedKey, std::string>(key(uint8_t{7}))));
+}
+
+TEST(ClassifyKey, CfgOnAKeyIsAnErrorAtTheAttribute) {
+  constexpr const char* kCfg =
+      "`#[cfg]` on a key is not supported: the keys of a table are fixed when it is built";
+  constexpr const char* kUnsupported = "unsupported key expression";
+  struct Case {
+    const char* text;
+    const char* message;
+    const char* at;
+  };
+  const Case cases[] = {
+      {"#[cfg(test)] 1u8", kCfg, "1:1-1:13"},
+      {"#[allow(x)]\n#[cfg_attr(test, allow(y))] \"a\"", kCfg, "2:1-2:28"},
+      {"#[r#cfg(test)] 'a'", kCfg, "1:1-1:15"},
+      {"-#[cfg(test)] 1i8", kCfg, "1:2-1:14"},
+      {"[1, #[cfg(test)] 2]", kCfg, "1:5-1:17"},
+      {"#[cfg(test)] #[cfg(not(test))] 1u8", kCfg, "1:1-1:13"},
+      // Met before what follows it is classified.
+      {"#[cfg(test)] 1", kCfg, "1:1-1:13"},
+      {"#[cfg(test)] f()", kCfg, "1:1-1:13"},
+      {"[#[cfg(test)] 1, 1.5]", kCfg, "1:2-1:14"},
+      // Elements are taken left to right: an earlier unsupported one wins.
+      {"[1.5, #[cfg(test)] 1]", kUnsupported, "1:1-1:22"},
+      // Not on the key itself.
+      {"(#[cfg(test)] 1u8)", kUnsupported, "1:1-1:19"},
+      {"f(#[cfg(test)] 1u8)", kUnsupported, "1:1-1:20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Lexed l = lex_ok(c.text);
+    ExprArena arena;
+    Parser p(l.stream, arena);
+    const Expr* expr = p.parse_expr();
+    std::variant<ParsedKey, ParseError> r = classify_key(*expr);
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+    const ParseError& e = std::get<ParseError>(r);
+    ASSERT_EQ(e.messages.size(), 1u);
+    EXPECT_EQ(e.messages[0].text, c.message);
+    EXPECT_EQ(e.kind, c.message == kCfg ? ErrorKind::CfgOnKey : ErrorKind::UnsupportedKey);
+    EXPECT_EQ(where(l.map, e.messages[0].start, e.messages[0].end), c.at);
+    EXPECT_FALSE(from_expr(*expr).has_value());
+  }
+  // `#[$m]` with a `meta` fragment `cfg(test)`.
+  TokenStream meta = test::invisible(lex_ok("cfg(test)").stream);
+  TokenStream key;
+  key.push(make_punct('#', Spacing::Alone));
+  key.push(make_group(Delimiter::Bracket, std::move(meta)));
+  key.append(lex_ok("1u8").stream);
+  ExprArena arena;
+  Parser p(key, arena);
+  std::variant<ParsedKey, ParseError> r = classify_key(*p.parse_expr());
+  ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+  EXPECT_EQ(std::get<ParseError>(r).kind, ErrorKind::CfgOnKey);
+}
+
 struct BodyCase {
   const char* body;
   const char* message;  // nullptr: parses
@@ -204,10 +296,41 @@ TEST(ParseMap, GrammarAndErrors) {
       {"'a' => 1, 97u32 => 2, 'a' => 3", "duplicate key", "1:23-1:26"},
       // Keys are classified while reading, so an unsupported key wins.
       {"1u8 => 10, 1u8 => 20, 1.5f64 => 30", "unsupported key expression", "1:23-1:29"},
+      // Attributed keys are their literals, spanned with their attributes.
+      {"#[allow(unused)] \"a\" => 1,\n/// b\n\"b\" => 2", nullptr, "", 2},
+      {"1u8 => 1, #[a] 1u8 => 2", "duplicate key", "1:11-1:19"},
+      {"1u8 => 1, #[cfg(test)] 1u8 => 2",
+       "`#[cfg]` on a key is not supported: the keys of a table are fixed when it is built",
+       "1:11-1:23"},
       // Distinct values of distinct types are fine...
       {"1u8 => 1, 1u16 => 2, 2i16 => 3, \"a\" => 4, b\"ab\" => 5", nullptr, "", 5},
   };
   for (const BodyCase& c : cases) check_body(false, c);
+}
+
+TEST(ParseMap, ErrorsCarryTheirKind) {
+  const std::pair<const char*, ErrorKind> cases[] = {
+      {"1 => 1", ErrorKind::UnsupportedKey},
+      {"#[cfg(test)] 1u8 => 1", ErrorKind::CfgOnKey},
+      {"1u8 => 1, 1u8 => 2", ErrorKind::DuplicateKey},
+      {"'a' => 1, 97u32 => 2", ErrorKind::KeyClash},
+      {"1u8 10", ErrorKind::Syntax},
+      {"1u8 => 1 2u8 => 2", ErrorKind::Syntax},
+  };
+  for (const auto& [body, kind] : cases) {
+    SCOPED_TRACE(body);
+    Lexed l = lex_ok(body);
+    auto r = parse_map(l.stream);
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+    EXPECT_EQ(std::get<ParseError>(r).kind, kind);
+  }
+  // Tokens left over in a fragment: `$v:pat` handed on as the value `x @ 1u8`.
+  TokenStream body = lex_ok("1u8 =>").stream;
+  body.append(test::invisible(lex_ok("x @ 1u8").stream));
+  auto r = parse_map(body);
+  ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+  EXPECT_EQ(std::get<ParseError>(r).messages.at(0).text, "unexpected token");
+  EXPECT_EQ(std::get<ParseError>(r).kind, ErrorKind::UnexpectedToken);
 }
 
 TEST(ParseMap, OverflowPanicsBeforeLaterErrors) {
@@ -296,6 +419,11 @@ TEST(CheckEncodings, RejectsKeysNoHashCanSeparate) {
        "key `[]` is hashed as the same bytes as key `\"\"`, so no table can tell them apart; "
        "use one key type for the whole table",
        "1:10-1:12"},
+      // Keys are named without their attributes; the span covers them.
+      {"/// a\n'a' => 1, #[allow(unused)] 97u32 => 2",
+       "key `97u32` is hashed as the same bytes as key `'a'`, so no table can tell them apart; "
+       "use one key type for the whole table",
+       "2:11-2:33"},
       // The first clash in source order, against the first key of its bytes.
       {"'a' => 1, 'b' => 2, 98u32 => 3, 97u32 => 4, 98i32 => 5",
        "key `98u32` is hashed as the same bytes as key `'b'`, so no table can tell them apart; "

@@ -52,6 +52,11 @@ std::string at(const SourceMap& map, Span s) {
          ":" + std::to_string(b.column);
 }
 
+std::string where(const LexError& e) {
+  return std::to_string(e.position.line) + ":" + std::to_string(e.position.column) + "-" +
+         std::to_string(e.end.line) + ":" + std::to_string(e.end.column);
+}
+
 struct Case {
   std::string_view text;
   std::string_view want;
@@ -183,104 +188,106 @@ TEST(Lex, Spans) {
 struct ErrorCase {
   std::string_view text;
   std::string_view message;
-  uint32_t line, column;
+  const char* at;  // "L:C-L:C", the end just past the offending text
 };
 
 TEST(Lex, Errors) {
   const ErrorCase cases[] = {
-      // unterminated forms, reported at their start
-      {"a \"abc", "unterminated double quote string", 1, 3},
-      {"\"a\\\"", "unterminated double quote string", 1, 1},
-      {"b\"abc", "unterminated double quote byte string", 1, 1},
-      {"c\"abc", "unterminated C string", 1, 1},
-      {"x r#\"abc\"", "unterminated raw string", 1, 3},
-      {"br##\"abc\"#", "unterminated raw string", 1, 1},
-      {"r#", "unterminated raw string", 1, 1},
-      {"'", "unterminated character literal", 1, 1},
-      {"' a", "unterminated character literal", 1, 1},
-      {"'\\'", "unterminated character literal", 1, 1},
-      {"'\\n", "unterminated character literal", 1, 1},
-      {"'a/'", "unterminated character literal", 1, 4},
-      {"b'a", "unterminated byte constant", 1, 1},
-      {"x\n  /* a /* b */", "unterminated block comment", 2, 3},
-      {"/** a", "unterminated block doc-comment", 1, 1},
+      // unterminated forms, from their start to where the search for the end
+      // gave up
+      {"a \"abc", "unterminated double quote string", "1:3-1:7"},
+      {"\"a\\\"", "unterminated double quote string", "1:1-1:5"},
+      {"b\"abc", "unterminated double quote byte string", "1:1-1:6"},
+      {"c\"abc", "unterminated C string", "1:1-1:6"},
+      {"x r#\"abc\"", "unterminated raw string", "1:3-1:10"},
+      {"br##\"abc\"#", "unterminated raw string", "1:1-1:11"},
+      {"r#", "unterminated raw string", "1:1-1:3"},
+      {"'", "unterminated character literal", "1:1-1:2"},
+      {"' a", "unterminated character literal", "1:1-1:4"},
+      {"'\\'", "unterminated character literal", "1:1-1:4"},
+      {"'\\n", "unterminated character literal", "1:1-1:4"},
+      {"'a/'", "unterminated character literal", "1:4-1:5"},
+      {"b'a", "unterminated byte constant", "1:1-1:4"},
+      {"x\n  /* a /* b */", "unterminated block comment", "2:3-2:15"},
+      {"/** a", "unterminated block doc-comment", "1:1-1:6"},
       // delimiters
-      {"(]", "mismatched closing delimiter: `]`", 1, 2},
-      {"{ ( } )", "mismatched closing delimiter: `}`", 1, 5},
-      {"a)", "unexpected closing delimiter: `)`", 1, 2},
-      {"(a [b]\n {", "unclosed delimiter `{`", 2, 2},
+      {"(]", "mismatched closing delimiter: `]`", "1:2-1:3"},
+      {"{ ( } )", "mismatched closing delimiter: `}`", "1:5-1:6"},
+      {"a)", "unexpected closing delimiter: `)`", "1:2-1:3"},
+      {"(a [b]\n {", "unclosed delimiter `{`", "2:2-2:3"},
       // characters that start no token
-      {"a \\ b", "unknown start of token: \\", 1, 3},
-      {"`", "unknown start of token: `", 1, 1},
-      {"é €", "unknown start of token: \\u{20ac}", 1, 3},
-      {"\u0301", "unknown start of token: \\u{301}", 1, 1},
-      {std::string_view("a\0b", 3), "unknown start of token: \\u{0}", 1, 2},
-      {"ab\xff", "source text is not valid UTF-8", 1, 3},
-      {"\xc3", "source text is not valid UTF-8", 1, 1},
+      {"a \\ b", "unknown start of token: \\", "1:3-1:4"},
+      {"`", "unknown start of token: `", "1:1-1:2"},
+      {"é €", "unknown start of token: \\u{20ac}", "1:3-1:4"},
+      {"\u0301", "unknown start of token: \\u{301}", "1:1-1:2"},
+      {std::string_view("a\0b", 3), "unknown start of token: \\u{0}", "1:2-1:3"},
+      {"ab\xff", "source text is not valid UTF-8", "1:3-1:4"},
+      {"\xc3", "source text is not valid UTF-8", "1:1-1:2"},
       // identifiers, lifetimes, prefixes
-      {"r#_", "`_` cannot be a raw identifier", 1, 1},
-      {"r#crate r#self", "`crate` cannot be a raw identifier", 1, 1},
-      {"'r#Self", "`Self` cannot be a raw lifetime", 1, 1},
-      {"'1a", "lifetimes cannot start with a number", 1, 1},
-      {"foo\"bar\"", "prefix `foo` is unknown", 1, 1},
-      {"x f'a'", "prefix `f` is unknown", 1, 3},
-      {"b'a' z#x", "prefix `z` is unknown", 1, 6},
+      {"r#_", "`_` cannot be a raw identifier", "1:1-1:4"},
+      {"r#crate r#self", "`crate` cannot be a raw identifier", "1:1-1:8"},
+      {"'r#Self", "`Self` cannot be a raw lifetime", "1:1-1:8"},
+      {"'1a", "lifetimes cannot start with a number", "1:1-1:4"},
+      {"foo\"bar\"", "prefix `foo` is unknown", "1:1-1:4"},
+      {"x f'a'", "prefix `f` is unknown", "1:3-1:4"},
+      {"b'a' z#x", "prefix `z` is unknown", "1:6-1:7"},
       // raw string delimiters
-      {"r##x\"\"##", "found invalid character; only `#` is allowed in raw string delimitation: x", 1,
-       4},
+      {"r##x\"\"##", "found invalid character; only `#` is allowed in raw string delimitation: x",
+       "1:4-1:5"},
       // numbers
-      {"0x", "no valid digits found for number", 1, 1},
-      {"0b_u8", "no valid digits found for number", 1, 1},
-      {"1e", "expected at least one digit in exponent", 1, 1},
-      {"1.5e+f32", "expected at least one digit in exponent", 1, 1},
-      {"0b102", "invalid digit for a base 2 literal", 1, 5},
-      {"0o78", "invalid digit for a base 8 literal", 1, 4},
-      {"0x1.5", "hexadecimal float literal is not supported", 1, 1},
-      {"0b1e3", "binary float literal is not supported", 1, 1},
-      // literal contents, at the fault
-      {"'ab'", "character literal may only contain one codepoint", 1, 1},
-      {"''", "empty character literal", 1, 1},
-      {"b''", "empty byte literal", 1, 1},
-      {"b'ab'", "byte literal may only contain one byte", 1, 1},
-      {"'\n'", "character constant must be escaped: `\\n`", 1, 2},
-      {"'\t'", "character constant must be escaped: `\\t`", 1, 2},
-      {"'''", "character constant must be escaped: `\\'`", 1, 2},
-      {"\"a\\q\"", "unknown character escape: `q`", 1, 3},
-      {"\"é\\é\"", "unknown character escape: `é`", 1, 3},
-      {"'\\ '", "unknown character escape: ` `", 1, 2},
-      {"\"\\x\"", "numeric character escape is too short", 1, 2},
-      {"\"\\x4g\"", "invalid character in numeric character escape: `g`", 1, 2},
-      {"\"\\x80\"", "out of range hex escape", 1, 2},
-      {"'\\xff'", "out of range hex escape", 1, 2},
-      {"\"\\u00e9\"", "incorrect unicode escape sequence", 1, 2},
-      {"\"\\u{\"", "unterminated unicode escape", 1, 2},
-      {"\"\\u{_1}\"", "invalid start of unicode escape: `_`", 1, 2},
-      {"\"\\u{}\"", "empty unicode escape", 1, 2},
-      {"\"\\u{12x}\"", "invalid character in unicode escape: `x`", 1, 2},
-      {"\"\\u{1234567}\"", "overlong unicode escape", 1, 2},
-      {"\"\\u{110000}\"", "invalid unicode character escape", 1, 2},
-      {"\"\\u{D800}\"", "invalid unicode character escape", 1, 2},
-      {"b\"\\u{41}\"", "unicode escape in byte string", 1, 3},
-      {"b'\\u{41}'", "unicode escape in byte", 1, 3},
-      {"b\"é\"", "non-ASCII character in byte string literal", 1, 3},
-      {"b'é'", "non-ASCII character in byte literal", 1, 3},
-      {"br\"é\"", "non-ASCII character in raw byte string literal", 1, 4},
-      {"c\"a\\0\"", "null characters in C string literals are not supported", 1, 4},
-      {"c\"\\x00\"", "null characters in C string literals are not supported", 1, 3},
-      {"c\"\\u{0}\"", "null characters in C string literals are not supported", 1, 3},
-      {"\"a\rb\"", "bare CR not allowed in string, use `\\r` instead", 1, 3},
-      {"x\n r\"a\rb\"", "bare CR not allowed in raw string", 2, 5},
-      {"\"a\r\n\rb\"", "bare CR not allowed in string, use `\\r` instead", 2, 1},
-      {"/// a\rb", "bare CR not allowed in doc-comment", 1, 6},
-      {"/** a\rb */", "bare CR not allowed in block doc-comment", 1, 6},
+      {"0x", "no valid digits found for number", "1:1-1:3"},
+      {"0b_u8", "no valid digits found for number", "1:1-1:6"},
+      {"1e", "expected at least one digit in exponent", "1:1-1:3"},
+      {"1.5e+f32", "expected at least one digit in exponent", "1:1-1:9"},
+      {"0b102", "invalid digit for a base 2 literal", "1:5-1:6"},
+      {"0o78", "invalid digit for a base 8 literal", "1:4-1:5"},
+      {"0x1.5", "hexadecimal float literal is not supported", "1:1-1:6"},
+      {"0b1e3", "binary float literal is not supported", "1:1-1:6"},
+      // literal contents: the whole literal, or the character or escape at
+      // the fault
+      {"'ab'", "character literal may only contain one codepoint", "1:1-1:5"},
+      {"''", "empty character literal", "1:1-1:3"},
+      {"b''", "empty byte literal", "1:1-1:4"},
+      {"b'ab'", "byte literal may only contain one byte", "1:1-1:6"},
+      {"'\n'", "character constant must be escaped: `\\n`", "1:2-2:1"},
+      {"'\t'", "character constant must be escaped: `\\t`", "1:2-1:3"},
+      {"'''", "character constant must be escaped: `\\'`", "1:2-1:3"},
+      {"\"a\\q\"", "unknown character escape: `q`", "1:3-1:5"},
+      {"\"é\\é\"", "unknown character escape: `é`", "1:3-1:5"},
+      {"'\\ '", "unknown character escape: ` `", "1:2-1:4"},
+      {"\"\\x\"", "numeric character escape is too short", "1:2-1:4"},
+      {"\"\\x4g\"", "invalid character in numeric character escape: `g`", "1:2-1:4"},
+      {"\"\\x80\"", "out of range hex escape", "1:2-1:4"},
+      {"'\\xff'", "out of range hex escape", "1:2-1:4"},
+      {"\"\\u00e9\"", "incorrect unicode escape sequence", "1:2-1:4"},
+      {"\"\\u{\"", "unterminated unicode escape", "1:2-1:4"},
+      {"\"\\u{_1}\"", "invalid start of unicode escape: `_`", "1:2-1:4"},
+      {"\"\\u{}\"", "empty unicode escape", "1:2-1:4"},
+      {"\"\\u{12x}\"", "invalid character in unicode escape: `x`", "1:2-1:4"},
+      {"\"\\u{1234567}\"", "overlong unicode escape", "1:2-1:4"},
+      {"\"\\u{110000}\"", "invalid unicode character escape", "1:2-1:4"},
+      {"\"\\u{D800}\"", "invalid unicode character escape", "1:2-1:4"},
+      {"b\"\\u{41}\"", "unicode escape in byte string", "1:3-1:5"},
+      {"b'\\u{41}'", "unicode escape in byte", "1:3-1:5"},
+      {"b\"é\"", "non-ASCII character in byte string literal", "1:3-1:4"},
+      {"b'é'", "non-ASCII character in byte literal", "1:3-1:4"},
+      {"br\"é\"", "non-ASCII character in raw byte string literal", "1:4-1:5"},
+      {"c\"a\\0\"", "null characters in C string literals are not supported", "1:4-1:6"},
+      {"c\"\\x00\"", "null characters in C string literals are not supported", "1:3-1:5"},
+      {"c\"\\u{0}\"", "null characters in C string literals are not supported", "1:3-1:5"},
+      {"\"a\rb\"", "bare CR not allowed in string, use `\\r` instead", "1:3-1:4"},
+      {"x\n r\"a\rb\"", "bare CR not allowed in raw string", "2:5-2:6"},
+      {"\"a\r\n\rb\"", "bare CR not allowed in string, use `\\r` instead", "2:1-2:2"},
+      {"/// a\rb", "bare CR not allowed in doc-comment", "1:6-1:7"},
+      {"/** a\rb */", "bare CR not allowed in block doc-comment", "1:6-1:7"},
   };
   for (const ErrorCase& c : cases) {
     auto r = lex(c.text);
     const LexError* e = std::get_if<LexError>(&r);
     ASSERT_NE(e, nullptr) << "input: " << c.text;
     EXPECT_EQ(e->message, c.message) << "input: " << c.text;
-    EXPECT_EQ(e->position, (LineCol{c.line, c.column}))
-        << "input: " << c.text << " got " << e->position.line << ":" << e->position.column;
+    EXPECT_EQ(where(*e), c.at) << "input: " << c.text;
+    EXPECT_EQ(e->kind, ErrorKind::Lexical);
   }
 }
 

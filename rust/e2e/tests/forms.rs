@@ -1,6 +1,7 @@
 //! Where and how the macros are invoked: statics, consts and locals, empty
 //! and one-entry bodies, trailing commas, keys forwarded through
-//! `macro_rules!`, and the reproducibility of the generated table.
+//! `macro_rules!`, attributed keys, and the reproducibility of the generated
+//! table.
 
 use zuk::{Map, Set};
 use zuk_e2e::{check_absent, check_map, check_not_in, check_set};
@@ -145,6 +146,45 @@ fn keys_through_macro_rules() {
     check_not_in(&FORWARDED_SET, &[&'P', &'r']);
     check_set(&TT_SET, &[1, 2, 3]);
     check_map(&FORWARDED_MIXED, &[([1, 2], 'a'), ([3, 4], 'b'), (*b"xy", 'c')]);
+}
+
+// Outer attributes and doc comments before a key belong to its literal: the
+// key is classified as that literal and emitted with them, so rustc sees a
+// doc comment on an expression (and warns, hence the allow).
+#[allow(unused_doc_comments)]
+static ATTRIBUTED: Map<&'static str, char> = zuk::zuk_map! {
+    /// the ampersand
+    "amp" => '&',
+    #[allow(unused)]
+    "lt" => '<',
+    /** the greater-than sign */ #[allow(unused)] #[allow(unused_parens)] "gt" => '>',
+};
+#[allow(unused_doc_comments)]
+static ATTRIBUTED_ARRAYS: Set<[u8; 2]> = zuk::zuk_set! {
+    #[allow(unused)] [1, 2],
+    [#[allow(unused)] 3, /** four */ 4u8],
+    /// all bits set, then none
+    [0xff, #[allow(unused)] #[allow(unused_parens)] 0],
+};
+macro_rules! attributed_keys {
+    ($(#[$m:meta] $k:expr => $v:expr),* $(,)?) => {
+        zuk::zuk_map! { $(#[$m] $k => $v),* }
+    };
+}
+static ATTRIBUTED_FORWARDED: Map<i8, u8> = attributed_keys! { #[allow(unused)] -1i8 => 1, #[allow(unused)] 2i8 => 2 };
+
+#[test]
+fn attributed_keys() {
+    check_map(&ATTRIBUTED, &[("amp", '&'), ("lt", '<'), ("gt", '>')]);
+    check_absent(&ATTRIBUTED, &["", "the ampersand", "ampersand"]);
+    check_set(&ATTRIBUTED_ARRAYS, &[[1, 2], [3, 4], [255, 0]]);
+    check_not_in(&ATTRIBUTED_ARRAYS, &[&[2u8, 1], &[0, 255]]);
+    check_map(&ATTRIBUTED_FORWARDED, &[(-1, 1), (2, 2)]);
+    // An attribute changes nothing in the table but the tokens it adds.
+    let plain: Map<&'static str, char> = zuk::zuk_map! { "amp" => '&', "lt" => '<', "gt" => '>' };
+    assert_eq!(ATTRIBUTED.key, plain.key);
+    assert_eq!(&*ATTRIBUTED.disps, &*plain.disps);
+    assert_eq!(&*ATTRIBUTED.entries, &*plain.entries);
 }
 
 macro_rules! twin_body {

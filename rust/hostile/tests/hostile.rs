@@ -202,6 +202,28 @@ fn long_literals() {
         ),
     ));
 
+    // Ten thousand attributes and a doc comment of 1 MiB on one key; a
+    // `#[cfg]` after such a run is found at its place.
+    let attrs = "#[allow(unused)] ".repeat(10_000);
+    cases.push(Case::runs(
+        "attributes_on_key_10000",
+        format!(
+            "#[allow(unused_doc_comments)]\n\
+             static T: zuk::Map<u8, u8> = zuk::zuk_map! {{\n    /// {}\n    {}1u8 => 1,\n}};\n\
+             fn main() {{ assert_eq!(T.get(&1), Some(&1)); }}\n",
+            "d".repeat(mib),
+            attrs
+        ),
+    ));
+    cases.push(Case::errors(
+        "cfg_after_10000_attributes",
+        table("Set", "u8", &format!("{}#[cfg(test)] 1u8,", attrs)),
+        &[(
+            "`#[cfg]` on a key is not supported: the keys of a table are fixed when it is built",
+            &at(2, 5 + attrs.len(), 12),
+        )],
+    ));
+
     // Ten thousand digits overflow every integer type: the documented panic,
     // reported over the whole invocation.
     let panic_at = "1:32-3:2";

@@ -34,8 +34,15 @@ struct ParsedKeyHash {
 };
 
 // The classified value of a key expression; nullopt when it is not a
-// supported key form. Throws Panic when an integer overflows its type.
+// supported key form. Outer attributes and doc comments before a key, or
+// before an element of an array key, belong to the literal they precede and
+// are looked through, except `#[cfg]` and `#[cfg_attr]`, which give no key.
+// Throws Panic when an integer overflows its type.
 std::optional<ParsedKey> from_expr(const Expr& expr);
+
+// from_expr with the reason when there is no key: "unsupported key
+// expression" over the expression, or the `#[cfg]` error at the attribute.
+std::variant<ParsedKey, ParseError> classify_key(const Expr& expr);
 
 struct Key {
   ParsedKey parsed;

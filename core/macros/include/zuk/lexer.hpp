@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "zuk/error.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {
@@ -40,9 +41,12 @@ class SourceMap {
   std::vector<uint32_t> line_starts_;
 };
 
+// Malformed source text: the message over the offending characters.
 struct LexError {
   std::string message;
-  LineCol position;
+  LineCol position;  // the first offending character
+  LineCol end;       // just past the last one
+  ErrorKind kind = ErrorKind::Lexical;
 };
 
 struct Lexed {
