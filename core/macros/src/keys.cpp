@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <tuple>
 #include <type_traits>
@@ -153,28 +152,6 @@ std::optional<ParsedKey> from_expr(const Expr& expr) {
     if (!negate(*key)) return std::nullopt;
   }
   return key;
-}
-
-size_t ParsedKeyHash::operator()(const ParsedKey& k) const {
-  size_t seed = k.value.index();
-  auto mix = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  std::visit(
-      [&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          mix(std::hash<std::string_view>{}(v));
-        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-          mix(std::hash<std::string_view>{}(
-              std::string_view(reinterpret_cast<const char*>(v.data()), v.size())));
-        } else if constexpr (sizeof(T) == 16) {
-          mix(static_cast<size_t>(static_cast<u128>(v)));
-          mix(static_cast<size_t>(static_cast<u128>(v) >> 64));
-        } else {
-          mix(static_cast<size_t>(v));
-        }
-      },
-      k.value);
-  return seed;
 }
 
 void zuk_hash(const ParsedKey& k, SipHasher13& h) {

@@ -28,11 +28,6 @@ struct ParsedKey {
   friend bool operator==(const ParsedKey&, const ParsedKey&) = default;
 };
 
-// Hash for sets of keys: the ordinal first, then the payload.
-struct ParsedKeyHash {
-  size_t operator()(const ParsedKey& k) const;
-};
-
 // The classified value of a key expression; nullopt when it is not a
 // supported key form. Throws Panic when an integer overflows its type.
 std::optional<ParsedKey> from_expr(const Expr& expr);
