@@ -5,7 +5,7 @@
 #include "common.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/generator.hpp"
-#include "zuk/keys.hpp"
+#include "zuk/body.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

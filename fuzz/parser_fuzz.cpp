@@ -4,7 +4,7 @@
 // its stream, and the children of a node lie inside it.
 #include "common.hpp"
 #include "zuk/expr.hpp"
-#include "zuk/keys.hpp"
+#include "zuk/body.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

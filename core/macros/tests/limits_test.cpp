@@ -11,7 +11,7 @@
 #include "test_util.hpp"
 #include "zuk/bridge.h"
 #include "zuk/expand.hpp"
-#include "zuk/keys.hpp"
+#include "zuk/body.hpp"
 #include "zuk/literal.hpp"
 
 namespace zuk {

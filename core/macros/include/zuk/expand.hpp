@@ -9,7 +9,7 @@
 
 #include "zuk/error.hpp"
 #include "zuk/generator.hpp"
-#include "zuk/keys.hpp"
+#include "zuk/body.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {
