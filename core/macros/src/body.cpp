@@ -18,14 +18,15 @@ namespace {
 
 using u128 = unsigned __int128;
 
-ParseError over_expr(const Expr& e, std::string text) {
-  return ParseError::over(e.first_span(), e.last_span(), std::move(text));
+ParseError over_expr(const Expr& e, std::string text, ErrorKind kind) {
+  return ParseError::over(e.first_span(), e.last_span(), std::move(text), kind);
 }
 
 Key parse_key(Parser& p) {
   const Expr* expr = p.parse_expr();
   std::optional<ParsedKey> parsed = from_expr(*expr);
-  if (!parsed) throw ParseFailure{over_expr(*expr, "unsupported key expression")};
+  if (!parsed)
+    throw ParseFailure{over_expr(*expr, "unsupported key expression", ErrorKind::UnsupportedKey)};
   return Key{std::move(*parsed), expr};
 }
 
@@ -46,35 +47,35 @@ std::vector<Entry> parse_list(Parser& p, ParseValue value) {
 // A key's 128-bit SipHash fingerprint over the bytes it feeds the table's
 // hash, with its entry. Sorted, keys that are equal or only encode alike end
 // up side by side in runs, each run in source order.
-struct Print {
+struct Fingerprint {
   uint64_t h1, h2;
   size_t index;
 };
 
-std::vector<Print> sorted_prints(std::span<const Entry> entries) {
-  std::vector<Print> prints;
+std::vector<Fingerprint> sorted_fingerprints(std::span<const Entry> entries) {
+  std::vector<Fingerprint> prints;
   prints.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     SipHasher13 h(0x0123456789abcdefULL, 0xfedcba9876543210ULL);
     zuk_hash(entries[i].key.parsed, h);
     SipHasher13::Output out = h.finish128();
-    prints.push_back(Print{out.h1, out.h2, i});
+    prints.push_back(Fingerprint{out.h1, out.h2, i});
   }
-  std::sort(prints.begin(), prints.end(), [](const Print& a, const Print& b) {
+  std::sort(prints.begin(), prints.end(), [](const Fingerprint& a, const Fingerprint& b) {
     return std::tie(a.h1, a.h2, a.index) < std::tie(b.h1, b.h2, b.index);
   });
   return prints;
 }
 
-// Calls f with every run of two or more prints that share a fingerprint.
+// Calls f with every run of two or more equal fingerprints.
 template <class F>
-void for_each_run(const std::vector<Print>& prints, F f) {
+void for_each_run(const std::vector<Fingerprint>& prints, F f) {
   for (size_t begin = 0, end; begin < prints.size(); begin = end) {
     end = begin + 1;
     while (end < prints.size() && prints[end].h1 == prints[begin].h1 &&
            prints[end].h2 == prints[begin].h2)
       ++end;
-    if (end - begin > 1) f(std::span<const Print>(prints).subspan(begin, end - begin));
+    if (end - begin > 1) f(std::span<const Fingerprint>(prints).subspan(begin, end - begin));
   }
 }
 
@@ -114,9 +115,9 @@ std::string as_written(const Expr& e) {
 // it. Distinct keys in one run differ in alternative (barring a 128-bit
 // collision), so an equal pair turns up within a run's first 15 members.
 std::optional<ParseError> first_duplicate(std::span<const Entry> entries,
-                                          const std::vector<Print>& prints) {
+                                          const std::vector<Fingerprint>& prints) {
   size_t later = entries.size();
-  for_each_run(prints, [&](std::span<const Print> run) {
+  for_each_run(prints, [&](std::span<const Fingerprint> run) {
     for (size_t j = 1; j < run.size() && run[j].index < later; ++j) {
       for (size_t k = 0; k < j; ++k) {
         if (entries[run[k].index].key.parsed == entries[run[j].index].key.parsed) {
@@ -127,15 +128,15 @@ std::optional<ParseError> first_duplicate(std::span<const Entry> entries,
     }
   });
   if (later == entries.size()) return std::nullopt;
-  return over_expr(*entries[later].key.expr, "duplicate key");
+  return over_expr(*entries[later].key.expr, "duplicate key", ErrorKind::DuplicateKey);
 }
 
 // With all keys distinct: the first key in source order that encodes like the
 // first key of its run.
 std::optional<ParseError> first_clash(std::span<const Entry> entries,
-                                      const std::vector<Print>& prints) {
+                                      const std::vector<Fingerprint>& prints) {
   size_t earlier = 0, later = entries.size();
-  for_each_run(prints, [&](std::span<const Print> run) {
+  for_each_run(prints, [&](std::span<const Fingerprint> run) {
     std::string first = encoding(entries[run[0].index].key.parsed);
     for (size_t j = 1; j < run.size() && run[j].index < later; ++j) {
       if (encoding(entries[run[j].index].key.parsed) == first) {
@@ -150,17 +151,19 @@ std::optional<ParseError> first_clash(std::span<const Entry> entries,
   const Expr& b = *entries[later].key.expr;
   return over_expr(b, "key `" + as_written(b) + "` is hashed as the same bytes as key `" +
                           as_written(a) +
-                          "`, so no table can tell them apart; use one key type for the whole table");
+                          "`, so no table can tell them apart; use one key type for the whole table",
+                   ErrorKind::KeyClash);
 }
 
 // Everything after the list: duplicates, encoding clashes, the whole-input
 // rule, and the slot arithmetic's size bound.
 std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries) {
-  std::vector<Print> prints = sorted_prints(entries);
+  std::vector<Fingerprint> prints = sorted_fingerprints(entries);
   if (auto e = first_duplicate(entries, prints)) return e;
   if (auto e = first_clash(entries, prints)) return e;
-  if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token");
-  if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token");
+  std::optional<Span> leftover = p.first_unread();
+  if (!leftover) leftover = p.first_remaining();
+  if (leftover) return ParseError::at(*leftover, "unexpected token", ErrorKind::UnexpectedToken);
   if (!entries.empty()) return check_entry_count(entries.size(), *entries.back().key.expr);
   return std::nullopt;
 }
@@ -203,15 +206,16 @@ std::variant<Set, ParseError> parse_set(const TokenStream& body) {
 
 std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
   if (count <= std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return over_expr(last, "too many entries: a table holds at most 4294967295 keys");
+  return over_expr(last, "too many entries: a table holds at most 4294967295 keys",
+                   ErrorKind::TooManyEntries);
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {
-  return first_duplicate(entries, sorted_prints(entries));
+  return first_duplicate(entries, sorted_fingerprints(entries));
 }
 
 std::optional<ParseError> check_encodings(std::span<const Entry> entries) {
-  return first_clash(entries, sorted_prints(entries));
+  return first_clash(entries, sorted_fingerprints(entries));
 }
 
 }  // namespace zuk

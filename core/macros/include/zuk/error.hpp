@@ -27,6 +27,7 @@ enum class ErrorKind : uint8_t {
   DuplicateKey,
   KeyClash,          // keys of different types with equal encodings
   UnexpectedToken,   // input left over after the body
+  TooManyEntries,    // more keys than a table can hold
   Lexical,           // malformed source text (zuk-expand and tests only)
 };
 
