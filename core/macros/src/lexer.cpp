@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lexing.hpp"
+#include "quoted.hpp"
 
 namespace zuk {
 
