@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "unicode.hpp"
 #include "zuk/panic.hpp"
 
 namespace zuk::bridge {
@@ -16,39 +17,6 @@ namespace {
 bool is_punct_char(uint8_t c) {
   return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) !=
                        std::string_view::npos;
-}
-
-bool is_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<uint8_t>(s[i]);
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (size_t j = 1; j <= n; ++j) {
-      auto cc = static_cast<uint8_t>(s[i + j]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF.
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
-  }
-  return true;
 }
 
 struct Malformed {
@@ -87,7 +55,7 @@ class Reader {
     if (bytes_.size() - pos_ < len)
       malformed(std::string(what) + " length " + std::to_string(len) + " exceeds the buffer", at);
     std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), len);
-    if (!is_utf8(s)) malformed(std::string(what) + " is not UTF-8", at);
+    if (!lexing::is_utf8(s)) malformed(std::string(what) + " is not UTF-8", at);
     pos_ += len;
     return s;
   }

@@ -345,6 +345,10 @@ void append_utf8(std::string& out, char32_t c) {
 size_t invalid_utf8_offset(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     Utf8Char u = decode_utf8(s, i);
     // A real U+FFFD is three bytes long; length 1 means a malformed byte.
     if (u.ch == 0xFFFD && u.len == 1) return i;
