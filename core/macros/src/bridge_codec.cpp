@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "decimal.hpp"
 #include "unicode.hpp"
 #include "zuk/panic.hpp"
 
@@ -163,14 +164,9 @@ std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
   }
   std::string_view digits = text.substr(0, text.size() - 3);
   if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-  uint64_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto d = static_cast<uint64_t>(c - '0');
-    if (v > (max - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return std::pair{tag, v};
+  Decimal<uint64_t> d = parse_decimal(digits, max);
+  if (d.fault != DecimalFault::None) return std::nullopt;
+  return std::pair{tag, d.value};
 }
 
 class Writer {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "decimal.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {
@@ -31,15 +32,10 @@ uint64_t parse_base(std::string_view rest) {
   if (rest.empty()) throw fail("Empty");
   std::string_view digits = rest[0] == '+' ? rest.substr(1) : rest;
   if (digits.empty()) throw fail("InvalidDigit");
-  // Left to right, the first fault wins, as in the standard library.
-  uint64_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') throw fail("InvalidDigit");
-    uint64_t d = static_cast<uint64_t>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) throw fail("PosOverflow");
-    v = v * 10 + d;
-  }
-  return v;
+  Decimal<uint64_t> d = parse_decimal(digits, UINT64_MAX);
+  if (d.fault == DecimalFault::Overflow) throw fail("PosOverflow");
+  if (d.fault != DecimalFault::None) throw fail("InvalidDigit");
+  return d.value;
 }
 
 }  // namespace

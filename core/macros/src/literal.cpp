@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "decimal.hpp"
 #include "lexing.hpp"
 #include "quoted.hpp"
 
@@ -177,17 +178,11 @@ std::optional<IntLiteral> int_literal(std::string_view text) {
 
 std::optional<unsigned __int128> parse_unsigned(std::string_view digits, unsigned bits) {
   if (bits != 8 && bits != 16 && bits != 32 && bits != 64 && bits != 128) return std::nullopt;
-  if (digits.empty()) return std::nullopt;
   using u128 = unsigned __int128;
   const u128 max = bits == 128 ? ~u128{0} : (u128{1} << bits) - 1;
-  u128 v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto d = static_cast<unsigned>(c - '0');
-    if (v > (max - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
+  Decimal<u128> d = parse_decimal(digits, max);
+  if (d.fault != DecimalFault::None) return std::nullopt;
+  return d.value;
 }
 
 }  // namespace zuk

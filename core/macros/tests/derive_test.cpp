@@ -51,6 +51,9 @@ TEST(DeriveWrapper, GeneratedNames) {
       {"NestedX", "", invalid},
       {"Nested18446744073709551616", "",
        "panic: called `Result::unwrap()` on an `Err` value: ParseIntError { kind: PosOverflow }"},
+      // Left to right, the first fault wins.
+      {"Nested99999999999999999999x", "",
+       "panic: called `Result::unwrap()` on an `Err` value: ParseIntError { kind: PosOverflow }"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.body);
