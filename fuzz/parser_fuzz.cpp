@@ -3,7 +3,7 @@
 // the whole input. Parse errors are values; every node must cover a range of
 // its stream, and the children of a node lie inside it.
 #include "common.hpp"
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 #include "zuk/body.hpp"
 
 using namespace zuk;

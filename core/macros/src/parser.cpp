@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "parser_impl.hpp"
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 
 namespace zuk {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 
 namespace zuk::detail {
 

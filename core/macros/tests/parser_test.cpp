@@ -1,4 +1,4 @@
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "zuk/error.hpp"
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 #include "zuk/keys.hpp"
 #include "zuk/tokens.hpp"
 

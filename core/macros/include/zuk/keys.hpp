@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 #include "zuk/hash.hpp"
 
 namespace zuk {
