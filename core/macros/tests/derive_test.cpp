@@ -3,6 +3,7 @@
 #include <string>
 
 #include "test_util.hpp"
+#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {
