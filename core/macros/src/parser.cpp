@@ -1,16 +1,17 @@
-// Expressions: precedence climbing over token trees.
+// Expressions: precedence climbing over token trees, prefix and postfix
+// operators, atoms, and the parser's public interface.
 //
 // Left-associative operator chains and postfix chains are loops, so their
 // length costs no stack; everything that nests (operands of prefix
 // operators, right-hand sides, sub-expressions in groups, types, patterns)
 // passes a DepthGuard.
-#include <array>
-#include <tuple>
+#include "zuk/parser.hpp"
+
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "parser_impl.hpp"
-#include "zuk/parser.hpp"
 
 namespace zuk {
 
@@ -22,118 +23,6 @@ TokenStream Expr::tokens() const {
 }
 
 namespace detail {
-
-namespace {
-
-std::string_view one_char(char ch) {
-  static const std::array<char, 256> table = [] {
-    std::array<char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<char>(i);
-    return t;
-  }();
-  return {&table[static_cast<unsigned char>(ch)], 1};
-}
-
-// Binding strength, weakest first.
-enum Prec : int {
-  kAssign = 1,  // = += ...   right-associative
-  kRange,       // .. ..=     non-associative
-  kOr,          // ||
-  kAnd,         // &&
-  kCompare,     // == != < > <= >=   non-associative
-  kBitOr,       // |
-  kBitXor,      // ^
-  kBitAnd,      // &
-  kShift,       // << >>
-  kSum,         // + -
-  kProduct,     // * / %
-  kCast,        // as
-};
-
-struct BinOp {
-  int prec = 0;
-  ExprKind kind = ExprKind::Binary;
-  uint32_t len = 0;
-};
-
-std::optional<BinOp> binop_at(Cursor& c) {
-  Op o = op_at(c);
-  if (o.len == 0) {
-    const TokenTree* t = c.peek();
-    if (t && t->is_ident("as")) return BinOp{kCast, ExprKind::Cast, 1};
-    return std::nullopt;
-  }
-  struct Entry {
-    std::string_view text;
-    int prec;
-    ExprKind kind;
-  };
-  static constexpr Entry kOps[] = {
-      {"=", kAssign, ExprKind::Assign},     {"+=", kAssign, ExprKind::AssignOp},
-      {"-=", kAssign, ExprKind::AssignOp},  {"*=", kAssign, ExprKind::AssignOp},
-      {"/=", kAssign, ExprKind::AssignOp},  {"%=", kAssign, ExprKind::AssignOp},
-      {"^=", kAssign, ExprKind::AssignOp},  {"&=", kAssign, ExprKind::AssignOp},
-      {"|=", kAssign, ExprKind::AssignOp},  {"<<=", kAssign, ExprKind::AssignOp},
-      {">>=", kAssign, ExprKind::AssignOp}, {"..", kRange, ExprKind::Range},
-      {"..=", kRange, ExprKind::Range},     {"||", kOr, ExprKind::Binary},
-      {"&&", kAnd, ExprKind::Binary},       {"==", kCompare, ExprKind::Binary},
-      {"!=", kCompare, ExprKind::Binary},   {"<", kCompare, ExprKind::Binary},
-      {">", kCompare, ExprKind::Binary},    {"<=", kCompare, ExprKind::Binary},
-      {">=", kCompare, ExprKind::Binary},   {"|", kBitOr, ExprKind::Binary},
-      {"^", kBitXor, ExprKind::Binary},     {"&", kBitAnd, ExprKind::Binary},
-      {"<<", kShift, ExprKind::Binary},     {">>", kShift, ExprKind::Binary},
-      {"+", kSum, ExprKind::Binary},        {"-", kSum, ExprKind::Binary},
-      {"*", kProduct, ExprKind::Binary},    {"/", kProduct, ExprKind::Binary},
-      {"%", kProduct, ExprKind::Binary},
-  };
-  // The first character rules out most rows without a string comparison.
-  for (const Entry& e : kOps)
-    if (e.text[0] == o.text[0] && e.text == o.text) return BinOp{e.prec, e.kind, o.len};
-  return std::nullopt;
-}
-
-}  // namespace
-
-Op op_at(Cursor& c, uint32_t k) {
-  const TokenTree* t0 = c.peek(k);
-  const Punct* p0 = t0 ? t0->punct() : nullptr;
-  if (!p0) return {};
-  char buf[3] = {p0->ch, 0, 0};
-  uint32_t n = 1;
-  for (const Punct* p = p0; n < 3 && p->spacing == Spacing::Joint;) {
-    const TokenTree* t = c.peek(k + n);
-    const Punct* q = t ? t->punct() : nullptr;
-    if (!q) break;
-    buf[n++] = q->ch;
-    p = q;
-  }
-  static constexpr std::string_view k3[] = {"<<=", ">>=", "...", "..="};
-  static constexpr std::string_view k2[] = {"::", "->", "=>", "==", "!=", "<=", ">=",
-                                            "&&", "||", "+=", "-=", "*=", "/=", "%=",
-                                            "^=", "&=", "|=", "<<", ">>", ".."};
-  if (n == 3)
-    for (std::string_view s : k3)
-      if (s[0] == buf[0] && s == std::string_view(buf, 3)) return {s, 3};
-  if (n >= 2)
-    for (std::string_view s : k2)
-      if (s[0] == buf[0] && s[1] == buf[1]) return {s, 2};
-  return {one_char(p0->ch), 1};
-}
-
-bool is_reserved(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "as",     "async", "await",  "box",     "break",    "const",  "continue", "crate",
-      "do",     "dyn",   "else",   "enum",    "extern",   "false",  "final",    "fn",
-      "for",    "if",    "impl",   "in",      "let",      "loop",   "macro",    "match",
-      "mod",    "move",  "mut",    "override", "priv",    "pub",    "ref",      "return",
-      "self",   "Self",  "static", "struct",  "super",    "trait",  "true",     "type",
-      "typeof", "unsafe", "unsized", "use",   "virtual",  "where",  "while",    "yield",
-      "abstract", "become", "try",
-  };
-  for (std::string_view k : kWords)
-    if (k == w) return true;
-  return false;
-}
 
 std::optional<Span> first_token(const TokenStream& stream, uint32_t from) {
   std::vector<std::pair<const TokenStream*, uint32_t>> outer;
@@ -548,14 +437,6 @@ const Expr* ExprParser::bottom(Cursor& c, unsigned res) {
   fail(t->span(), "expected expression");
 }
 
-bool ExprParser::is_closure_start(Cursor& c, uint32_t k) {
-  // [static] [async] [move] |
-  if (is_kw(c, "static", k)) ++k;
-  if (is_kw(c, "async", k)) ++k;
-  if (is_kw(c, "move", k)) ++k;
-  return is_punct(c, '|', k);
-}
-
 const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
   const TokenTree* t = c.peek();
   const uint32_t begin = c.pos;
@@ -755,169 +636,6 @@ const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
   }
   Expr* e = make(ExprKind::Struct, c, begin);
   e->children = std::move(children);
-  return e;
-}
-
-// ---- control flow ----
-
-const Expr* ExprParser::labeled(Cursor& c) {
-  const uint32_t begin = c.pos;
-  if (!is_op(c, ":", 2)) fail(c.span(), "expected expression");
-  c.bump(3);
-  if (is_kw(c, "loop")) return loop_expr(c, begin);
-  if (is_kw(c, "while")) return while_expr(c, begin);
-  if (is_kw(c, "for")) return for_expr(c, begin);
-  if (group_at(c, Delimiter::Brace)) return block(c, ExprKind::Block, begin);
-  expected(c, "`loop`, `while`, `for` or block after label");
-}
-
-const Expr* ExprParser::if_expr(Cursor& c, uint32_t begin) {
-  std::vector<const Expr*> children;
-  // `else if` chains are a loop: one If node over the whole chain.
-  for (;;) {
-    c.bump();  // `if`
-    children.push_back(expr(c, kNoStruct | kAllowLet));
-    children.push_back(block(c, ExprKind::Block, c.pos));
-    if (!is_kw(c, "else")) break;
-    c.bump();
-    if (is_kw(c, "if")) continue;
-    children.push_back(block(c, ExprKind::Block, c.pos));
-    break;
-  }
-  Expr* e = make(ExprKind::If, c, begin);
-  e->children = std::move(children);
-  return e;
-}
-
-const Expr* ExprParser::let_expr(Cursor& c, unsigned res) {
-  const uint32_t begin = c.pos;
-  c.bump();  // `let`
-  pattern(c, true);
-  if (!is_op(c, "=")) expected(c, "`=`");
-  c.bump();
-  // The scrutinee binds tighter than `&&`: `let P = a && b` is `(let P = a) && b`.
-  const Expr* scrutinee;
-  {
-    DepthGuard guard(*this, c);
-    scrutinee = assoc(c, kCompare, res & kNoStruct);
-  }
-  Expr* e = make(ExprKind::Let, c, begin);
-  e->children = {scrutinee};
-  return e;
-}
-
-const Expr* ExprParser::match_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `match`
-  std::vector<const Expr*> children{expr(c, kNoStruct)};
-  const Group* g = group_at(c, Delimiter::Brace);
-  if (!g) expected(c, "`{`");
-  c.bump();
-  Cursor arms(g->stream, g->span);
-  skip_inner_attrs(arms);
-  while (!arms.at_end()) {
-    skip_outer_attrs(arms);
-    pattern(arms, true);
-    if (is_kw(arms, "if")) {
-      arms.bump();
-      expr(arms, kAllowLet);
-    }
-    if (!is_op(arms, "=>")) expected(arms, "`=>`");
-    arms.bump(2);
-    const Expr* body = expr(arms, kStmt);
-    children.push_back(body);
-    if (arms.at_end()) break;
-    if (is_punct(arms, ',')) {
-      arms.bump();
-      continue;
-    }
-    if (!is_block_like(body)) fail(arms.span(), "expected `,` or `}` after match arm");
-  }
-  Expr* e = make(ExprKind::Match, c, begin);
-  e->children = std::move(children);
-  return e;
-}
-
-const Expr* ExprParser::loop_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `loop`
-  const Expr* body = block(c, ExprKind::Block, c.pos);
-  Expr* e = make(ExprKind::Loop, c, begin);
-  e->children = {body};
-  return e;
-}
-
-const Expr* ExprParser::while_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `while`
-  const Expr* cond = expr(c, kNoStruct | kAllowLet);
-  const Expr* body = block(c, ExprKind::Block, c.pos);
-  Expr* e = make(ExprKind::While, c, begin);
-  e->children = {cond, body};
-  return e;
-}
-
-const Expr* ExprParser::for_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `for`
-  pattern(c, true);
-  if (!is_kw(c, "in")) expected(c, "`in`");
-  c.bump();
-  const Expr* iter = expr(c, kNoStruct);
-  const Expr* body = block(c, ExprKind::Block, c.pos);
-  Expr* e = make(ExprKind::ForLoop, c, begin);
-  e->children = {iter, body};
-  return e;
-}
-
-const Expr* ExprParser::closure(Cursor& c, uint32_t begin, unsigned res) {
-  if (is_kw(c, "for")) {
-    c.bump();
-    generic_params(c);
-  }
-  for (std::string_view kw : {"const", "static", "async", "move"})
-    if (is_kw(c, kw)) c.bump();
-  expect_punct(c, '|', "`|`");
-  // One tree at a time, so `||` is an empty parameter list.
-  while (!is_punct(c, '|')) {
-    skip_outer_attrs(c);
-    pattern(c, false);
-    if (is_op(c, ":")) {
-      c.bump();
-      type(c, true);
-    }
-    if (is_punct(c, ',')) {
-      c.bump();
-    } else if (!is_punct(c, '|')) {
-      expected(c, "`,` or `|`");
-    }
-  }
-  c.bump();
-  const Expr* body;
-  if (is_op(c, "->")) {
-    c.bump(2);
-    type(c, true);
-    if (!group_at(c, Delimiter::Brace)) expected(c, "`{`");
-    body = block(c, ExprKind::Block, c.pos);
-  } else {
-    body = expr(c, res & kNoStruct);
-  }
-  Expr* e = make(ExprKind::Closure, c, begin);
-  e->children = {body};
-  return e;
-}
-
-const Expr* ExprParser::jump(Cursor& c, ExprKind kind, unsigned res) {
-  const uint32_t begin = c.pos;
-  c.bump();
-  if ((kind == ExprKind::Break || kind == ExprKind::Continue) && is_lifetime(c)) c.bump(2);
-  // As in rustc: only `break` leaves a `{` in a condition to the loop body;
-  // the value itself is parsed without restrictions.
-  Expr* e;
-  if (kind == ExprKind::Become ||
-      (kind != ExprKind::Continue && can_begin_expr(c, kind == ExprKind::Break ? res : 0))) {
-    const Expr* value = expr(c, 0);
-    e = make(kind, c, begin);
-    e->children = {value};
-  } else {
-    e = make(kind, c, begin);
-  }
   return e;
 }
 

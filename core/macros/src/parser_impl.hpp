@@ -12,57 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "cursor.hpp"
+#include "keywords.hpp"
+#include "operators.hpp"
 #include "zuk/parser.hpp"
 
 namespace zuk::detail {
-
-// A read position in one stream (the top-level input or a group's inside).
-struct Cursor {
-  const TokenStream* s;
-  uint32_t pos = 0;
-  uint32_t end = 0;
-  uint32_t last = 0;  // one past the last consumed tree; nodes end here
-  Span eof_span;      // where running out of trees is reported
-
-  Cursor(const TokenStream& stream, Span eof)
-      : s(&stream), end(static_cast<uint32_t>(stream.size())), eof_span(eof) {}
-
-  // Empty None-delimited groups carry nothing (an empty `$vis`, say) and are
-  // stepped over wherever the parser looks.
-  void skip_empty() {
-    while (pos < end) {
-      const Group* g = (*s)[pos].group();
-      if (!g || g->delimiter != Delimiter::None || !g->stream.empty()) break;
-      ++pos;
-    }
-  }
-  bool at_end() {
-    skip_empty();
-    return pos >= end;
-  }
-  // The tree k places ahead (no skipping between them).
-  const TokenTree* peek(uint32_t k = 0) {
-    skip_empty();
-    return pos + k < end ? &(*s)[pos + k] : nullptr;
-  }
-  void bump(uint32_t n = 1) {
-    pos += n;
-    last = pos;
-  }
-  Span span() {
-    const TokenTree* t = peek();
-    return t ? t->span() : eof_span;
-  }
-};
-
-// The operator that the Joint-glued punctuation at a position forms, by
-// longest match among Rust's multi-character operators; `len` trees long.
-// Empty text when the tree there is not punctuation.
-struct Op {
-  std::string_view text;
-  uint32_t len = 0;
-};
-Op op_at(Cursor& c, uint32_t k = 0);
 
 // Restrictions on the expression being parsed.
 enum Res : unsigned {
@@ -71,9 +26,6 @@ enum Res : unsigned {
   kAllowLet = 4,  // `let` expressions allowed (conditions)
   kMacroStmt = 8, // with kStmt, at a block statement: `m! { }` ends it too
 };
-
-// Keywords that can never start an expression, a path or a binding.
-bool is_reserved(std::string_view word);
 
 // First token of s[from..], looking into None-delimited groups.
 std::optional<Span> first_token(const TokenStream& s, uint32_t from);
@@ -134,6 +86,8 @@ class ExprParser {
   const Expr* array(Cursor& c);
   const Expr* struct_lit(Cursor& c, uint32_t begin);
   void comma_list(Cursor& inner, std::vector<const Expr*>& out);
+
+  // Control flow and closures (parser_control.cpp).
   const Expr* labeled(Cursor& c);
   const Expr* if_expr(Cursor& c, uint32_t begin);
   const Expr* let_expr(Cursor& c, unsigned res);
@@ -144,6 +98,7 @@ class ExprParser {
   const Expr* closure(Cursor& c, uint32_t begin, unsigned res);
   const Expr* jump(Cursor& c, ExprKind kind, unsigned res);
   bool is_closure_start(Cursor& c, uint32_t k = 0);
+
   // Block-like expressions end a statement or match arm without `;`/`,`.
   static bool is_block_like(const Expr* e);
   static bool is_brace_macro(const Expr* e);
