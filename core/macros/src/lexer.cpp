@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "keywords.hpp"
 #include "lexing.hpp"
 #include "quoted.hpp"
 
@@ -247,15 +248,11 @@ class Lexer {
     push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
-  static bool forbidden_raw(std::string_view name) {
-    return name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self";
-  }
-
   void raw_ident(size_t start) {
     size_t name = start + 2;
     pos_ = ident_end(name + char_at(name).len);
     std::string_view n = s_.substr(name, pos_ - name);
-    if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier");
+    if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier");
     push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
@@ -357,7 +354,7 @@ class Lexer {
     if (first.ch == 'r' && second == '#' && is_id_start(char_at(start + 3).ch)) {
       pos_ = ident_end(start + 3);
       std::string_view n = s_.substr(start + 3, pos_ - start - 3);
-      if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime");
+      if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime");
     } else {
       pos_ = ident_end(name + first.len);
       // `'ab'`: a character literal with more than one character, which

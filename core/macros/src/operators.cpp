@@ -81,4 +81,12 @@ std::optional<BinOp> binop_at(Cursor& c) {
   return std::nullopt;
 }
 
+bool op_begins_expr(std::string_view op) {
+  static constexpr std::string_view kStarters[] = {"!", "-", "*",  "&", "&&", "|",  "||",
+                                                   "<", "<<", "#", "::", "..", "..="};
+  for (std::string_view s : kStarters)
+    if (op == s) return true;
+  return false;
+}
+
 }  // namespace zuk::detail

@@ -20,6 +20,11 @@ struct Op {
 };
 Op op_at(Cursor& c, uint32_t k = 0);
 
+// A prefix operator, a closure's bar, a qualified path's `<` or `::`, an
+// attribute's `#` or a range: by the whole glued operator, so `-` begins an
+// expression and `-=` does not.
+bool op_begins_expr(std::string_view op);
+
 // Binding strength, weakest first.
 enum Prec : int {
   kAssign = 1,  // = += ...   right-associative

@@ -99,9 +99,7 @@ const Group* ExprParser::delimited_at(Cursor& c, uint32_t k) {
 bool ExprParser::is_path_start_ident(Cursor& c, uint32_t k) {
   const TokenTree* t = c.peek(k);
   const Ident* id = t ? t->ident() : nullptr;
-  if (!id) return false;
-  std::string_view w = id->text;
-  return w == "self" || w == "Self" || w == "super" || w == "crate" || (w != "_" && !is_reserved(w));
+  return id && is_path_start(id->text);
 }
 
 bool ExprParser::can_begin_expr(Cursor& c, unsigned res) {
@@ -109,23 +107,9 @@ bool ExprParser::can_begin_expr(Cursor& c, unsigned res) {
   if (!t) return false;
   if (t->literal()) return true;
   if (const Group* g = t->group()) return !(g->delimiter == Delimiter::Brace && (res & kNoStruct));
-  if (const Ident* id = t->ident()) {
-    static constexpr std::string_view kStarters[] = {
-        "async", "break", "const", "continue", "crate", "false", "for",   "if",   "let",
-        "loop",  "match", "move",  "return",   "self",  "Self",  "static", "super", "true",
-        "try",   "unsafe", "while", "yield",   "become", "_"};
-    for (std::string_view s : kStarters)
-      if (id->text == s) return true;
-    return !is_reserved(id->text);
-  }
+  if (const Ident* id = t->ident()) return word_begins_expr(id->text);
   if (is_lifetime(c)) return true;
-  // By the glued operator: `-` starts an expression, `-=` does not.
-  static constexpr std::string_view kOps[] = {"!", "-", "*", "&", "&&", "|", "||", "<",
-                                              "<<", "#", "::", "..", "..="};
-  std::string_view op = op_at(c).text;
-  for (std::string_view s : kOps)
-    if (op == s) return true;
-  return false;
+  return op_begins_expr(op_at(c).text);
 }
 
 void ExprParser::expect_punct(Cursor& c, char ch, std::string_view what) {
