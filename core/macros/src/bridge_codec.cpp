@@ -111,9 +111,7 @@ DecodeResult decode(std::span<const uint8_t> bytes) {
         if (d > static_cast<uint8_t>(Delimiter::None))
           malformed("bad delimiter " + std::to_string(d), at);
         if (skipped > 0 || open.size() == kMaxNesting) {
-          if (!too_deep)
-            too_deep = ParseError::at(span, "delimiters nested too deeply (more than " +
-                                                std::to_string(kMaxNesting) + " levels)");
+          if (!too_deep) too_deep = nested_too_deeply(span, "delimiters", kMaxNesting);
           ++skipped;
         } else {
           open.push_back(OpenGroup{static_cast<Delimiter>(d), id, {}});

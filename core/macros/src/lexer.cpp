@@ -6,6 +6,7 @@
 #include "keywords.hpp"
 #include "lexing.hpp"
 #include "quoted.hpp"
+#include "zuk/error.hpp"
 
 namespace zuk {
 
@@ -208,10 +209,7 @@ class Lexer {
   // ---- delimiters
 
   void open(Delimiter d) {
-    if (depth() >= kMaxNesting) {
-      fail(pos_, "delimiters nested too deeply (more than " + std::to_string(kMaxNesting) +
-                     " levels)");
-    }
+    if (depth() >= kMaxNesting) fail(pos_, nested_too_deeply_message("delimiters", kMaxNesting));
     stack_.push_back(Frame{d, static_cast<uint32_t>(pos_), {}});
     ++pos_;
   }
@@ -441,10 +439,7 @@ class Lexer {
   // A doc comment is the attribute `#[doc = "..."]` (inner: `#![...]`), every
   // token spanning the comment.
   void doc(size_t start, size_t end, bool inner, std::string content) {
-    if (depth() >= kMaxNesting) {
-      fail(start, "delimiters nested too deeply (more than " + std::to_string(kMaxNesting) +
-                      " levels)");
-    }
+    if (depth() >= kMaxNesting) fail(start, nested_too_deeply_message("delimiters", kMaxNesting));
     Span sp = span(start, end);
     push(Punct{'#', Spacing::Alone, sp});
     if (inner) push(Punct{'!', Spacing::Alone, sp});

@@ -57,8 +57,7 @@ void ExprParser::expected(Cursor& c, std::string_view what) {
 }
 
 void ExprParser::too_deep(Cursor& c) {
-  fail(c.span(),
-       "expression nested too deeply (more than " + std::to_string(kMaxSyntaxDepth) + " levels)");
+  throw ParseFailure{nested_too_deeply(c.span(), "expression", kMaxSyntaxDepth)};
 }
 
 void ExprParser::note_leftover(Cursor& inner) {

@@ -154,4 +154,18 @@ class DepthGuard {
   ExprParser& p_;
 };
 
+// Sets a flag for as long as it lives and then restores the value it had,
+// also when a parse failure unwinds through it.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 }  // namespace zuk::detail

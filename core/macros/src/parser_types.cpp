@@ -6,14 +6,6 @@
 
 namespace zuk::detail {
 
-namespace {
-
-bool is_depth_failure(const ParseFailure& f) {
-  return !f.error.messages.empty() && f.error.messages[0].text.rfind("expression nested too deeply", 0) == 0;
-}
-
-}  // namespace
-
 // Expression-style segments: `a::b::<T>::c`; generic arguments only after
 // `::`. Starts at the first segment's identifier.
 void ExprParser::expr_segments(Cursor& c, bool& generic) {
@@ -53,7 +45,7 @@ void ExprParser::type_segments(Cursor& c) {
         try {
           generic_args(c);
         } catch (const ParseFailure& f) {
-          if (is_depth_failure(f)) throw;
+          if (f.error.kind == ErrorKind::NestedTooDeeply) throw;
           fail(lt, "`<` is interpreted as a start of generic arguments for `" + seg->ident()->text +
                        "`, not a " + (o.text == "<" ? "comparison" : "shift"));
         }
@@ -200,15 +192,8 @@ void ExprParser::generic_params(Cursor& c) {
 }
 
 void ExprParser::cast_type(Cursor& c) {
-  bool outer = in_cast_;
-  in_cast_ = true;
-  try {
-    type(c, false);
-  } catch (...) {
-    in_cast_ = outer;
-    throw;
-  }
-  in_cast_ = outer;
+  FlagScope in_cast(in_cast_, true);
+  type(c, false);
 }
 
 void ExprParser::type(Cursor& c, bool allow_plus) {

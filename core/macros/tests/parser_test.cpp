@@ -56,6 +56,7 @@ struct Outcome {
   std::string printed;  // its tokens printed back
   std::string rest;     // what followed it, as text
   std::string error;    // "message @ L:C-L:C"
+  ErrorKind kind = ErrorKind::Syntax;
 };
 
 // Parses one expression from `text` and reports what was left after it.
@@ -73,6 +74,7 @@ Outcome parse_one(std::string_view text) {
   } catch (const ParseFailure& f) {
     const ErrorMessage& m = f.error.messages.at(0);
     out.error = m.text + " @ " + test::where(l.map, m.start, m.end);
+    out.kind = f.error.kind;
   }
   return out;
 }
@@ -567,6 +569,10 @@ TEST(ParserDepth, LimitIsExact) {
   EXPECT_EQ(error_of(repeat("[", 256) + repeat("]", 256)), "");
   // The error stands at the token that went one level too deep.
   EXPECT_EQ(error_of(repeat("!", 300) + "x"), kTooDeep + " @ 1:258-1:259");
+  // Its kind tells it apart, also where other errors are reworded (after `as`).
+  EXPECT_EQ(parse_one(repeat("-", 257) + "x").kind, ErrorKind::NestedTooDeeply);
+  EXPECT_EQ(parse_one("x as " + repeat("Vec<", 300) + "u8").kind, ErrorKind::NestedTooDeeply);
+  EXPECT_EQ(parse_one("x as Vec<u8 y").kind, ErrorKind::Syntax);
 }
 
 TEST(ParserDepth, ChainsFailCleanly) {
