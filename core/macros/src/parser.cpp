@@ -126,6 +126,11 @@ void ExprParser::skip_outer_attrs(Cursor& c) {
   }
 }
 
+void ExprParser::list_comma(Cursor& inner) {
+  if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
+  inner.bump();
+}
+
 void ExprParser::skip_inner_attrs(Cursor& c) {
   while (is_punct(c, '#') && is_punct(c, '!', 1) && group_at(c, Delimiter::Bracket, 2)) c.bump(3);
 }
@@ -383,12 +388,7 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
 }
 
 void ExprParser::comma_list(Cursor& inner, std::vector<const Expr*>& out) {
-  while (!inner.at_end()) {
-    out.push_back(expr(inner, 0));
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+  comma_separated(inner, [&](Cursor& in) { out.push_back(expr(in, 0)); });
 }
 
 // ---- atoms ----
@@ -554,8 +554,7 @@ const Expr* ExprParser::paren(Cursor& c) {
     e->children = {first};
     return e;
   }
-  if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-  inner.bump();
+  list_comma(inner);
   std::vector<const Expr*> children{first};
   comma_list(inner, children);
   Expr* e = make(ExprKind::Tuple, c, begin);
@@ -580,8 +579,7 @@ const Expr* ExprParser::array(Cursor& c) {
       return e;
     }
     if (!inner.at_end()) {
-      if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-      inner.bump();
+      list_comma(inner);
       comma_list(inner, children);
     }
   }
@@ -595,28 +593,26 @@ const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
   c.bump();
   Cursor inner(g->stream, g->span);
   std::vector<const Expr*> children;
-  while (!inner.at_end()) {
-    skip_outer_attrs(inner);
-    if (is_op(inner, "..")) {
-      inner.bump(2);
-      if (!inner.at_end()) children.push_back(expr(inner, 0));
-      if (!inner.at_end()) fail(inner.span(), "expected `}` after the base struct");
-      break;
+  comma_separated(inner, [&](Cursor& in) {
+    skip_outer_attrs(in);
+    if (is_op(in, "..")) {
+      // The base struct ends the list.
+      in.bump(2);
+      if (!in.at_end()) children.push_back(expr(in, 0));
+      if (!in.at_end()) fail(in.span(), "expected `}` after the base struct");
+      return;
     }
-    const TokenTree* t = inner.peek();
+    const TokenTree* t = in.peek();
     const bool named = t && t->ident() && !is_reserved(t->ident()->text);
-    if (!named && !(t && t->literal())) expected(inner, "field name");
-    inner.bump();
-    if (is_op(inner, ":")) {
-      inner.bump();
-      children.push_back(expr(inner, 0));
+    if (!named && !(t && t->literal())) expected(in, "field name");
+    in.bump();
+    if (is_op(in, ":")) {
+      in.bump();
+      children.push_back(expr(in, 0));
     } else if (!named) {
-      expected(inner, "`:`");
+      expected(in, "`:`");
     }
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+  });
   Expr* e = make(ExprKind::Struct, c, begin);
   e->children = std::move(children);
   return e;

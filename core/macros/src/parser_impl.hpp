@@ -68,6 +68,18 @@ class ExprParser {
   void expect_punct(Cursor& c, char ch, std::string_view what);
   void skip_outer_attrs(Cursor& c);
   void skip_inner_attrs(Cursor& c);
+  // The `,` between two elements of a list inside a group.
+  void list_comma(Cursor& inner);
+  // A comma-separated list that fills the rest of a group's inside: calls
+  // item(inner) at each element; a trailing comma is allowed.
+  template <class Item>
+  void comma_separated(Cursor& inner, Item item) {
+    while (!inner.at_end()) {
+      item(inner);
+      if (inner.at_end()) return;
+      list_comma(inner);
+    }
+  }
 
   // Expressions (parser.cpp).
   const Expr* expr(Cursor& c, unsigned res);  // one nesting level deeper

@@ -53,12 +53,7 @@ void ExprParser::type_segments(Cursor& c) {
     } else if (const Group* g = group_at(c, Delimiter::Parenthesis)) {
       c.bump();
       Cursor inner(g->stream, g->span);
-      while (!inner.at_end()) {
-        type(inner, true);
-        if (inner.at_end()) break;
-        if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-        inner.bump();
-      }
+      comma_separated(inner, [&](Cursor& in) { type(in, true); });
       if (is_op(c, "->")) {
         c.bump(2);
         type(c, false);
@@ -219,12 +214,8 @@ void ExprParser::type_inner(Cursor& c, bool allow_plus) {
           }
           return;
         }
-        while (!inner.at_end()) {
-          if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-          inner.bump();
-          if (inner.at_end()) break;
-          type(inner, true);
-        }
+        list_comma(inner);
+        comma_separated(inner, [&](Cursor& in) { type(in, true); });
         return;
       }
       case Delimiter::Bracket:
@@ -334,19 +325,16 @@ void ExprParser::fn_ptr_type(Cursor& c) {
   if (!g) expected(c, "`(`");
   c.bump();
   Cursor inner(g->stream, g->span);
-  while (!inner.at_end()) {
-    skip_outer_attrs(inner);
-    if (is_op(inner, "...")) {
-      inner.bump(3);
-    } else {
-      const TokenTree* t = inner.peek();
-      if (t && t->ident() && is_op(inner, ":", 1)) inner.bump(2);  // parameter name
-      type(inner, true);
+  comma_separated(inner, [&](Cursor& in) {
+    skip_outer_attrs(in);
+    if (is_op(in, "...")) {
+      in.bump(3);
+      return;
     }
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+    const TokenTree* t = in.peek();
+    if (t && t->ident() && is_op(in, ":", 1)) in.bump(2);  // parameter name
+    type(in, true);
+  });
   if (is_op(c, "->")) {
     c.bump(2);
     type(c, false);
