@@ -101,11 +101,11 @@ bool ExprParser::is_path_start_ident(Cursor& c, uint32_t k) {
   return id && is_path_start(id->text);
 }
 
-bool ExprParser::can_begin_expr(Cursor& c, unsigned res) {
+bool ExprParser::can_begin_expr(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   if (!t) return false;
   if (t->literal()) return true;
-  if (const Group* g = t->group()) return !(g->delimiter == Delimiter::Brace && (res & kNoStruct));
+  if (const Group* g = t->group()) return !(g->delimiter == Delimiter::Brace && res.no_struct);
   if (const Ident* id = t->ident()) return word_begins_expr(id->text);
   if (is_lifetime(c)) return true;
   return op_begins_expr(op_at(c).text);
@@ -152,20 +152,20 @@ bool ExprParser::is_brace_macro(const Expr* e) {
   return g && g->delimiter == Delimiter::Brace;
 }
 
-bool ExprParser::is_complete(const Expr* e, unsigned res) {
-  return (res & kStmt) && (is_block_like(e) || ((res & kMacroStmt) && is_brace_macro(e)));
+bool ExprParser::is_complete(const Expr* e, Restrictions res) {
+  return res.stmt && (is_block_like(e) || (res.macro_stmt && is_brace_macro(e)));
 }
 
 // ---- operators ----
 
-const Expr* ExprParser::parse_top() { return assoc(top, 0, 0); }
+const Expr* ExprParser::parse_top() { return assoc(top, 0, {}); }
 
-const Expr* ExprParser::expr(Cursor& c, unsigned res) {
+const Expr* ExprParser::expr(Cursor& c, Restrictions res) {
   DepthGuard guard(*this, c);
   return assoc(c, 0, res);
 }
 
-const Expr* ExprParser::assoc(Cursor& c, int min_prec, unsigned res) {
+const Expr* ExprParser::assoc(Cursor& c, int min_prec, Restrictions res) {
   c.skip_empty();
   Op o = op_at(c);
   // A leading range takes no operators on its left and ends the chain.
@@ -174,7 +174,7 @@ const Expr* ExprParser::assoc(Cursor& c, int min_prec, unsigned res) {
   return assoc_rest(c, min_prec, lhs, res);
 }
 
-const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
+const Expr* ExprParser::prefix_range(Cursor& c, Restrictions res) {
   uint32_t begin = c.pos;
   Span op_span = c.span();
   Op o = op_at(c);
@@ -184,7 +184,7 @@ const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
     const Expr* rhs;
     {
       DepthGuard guard(*this, c);
-      rhs = assoc(c, kRange + 1, res & ~(kStmt | kMacroStmt));
+      rhs = assoc(c, kRange + 1, res.operand());
     }
     e = make(ExprKind::Range, c, begin);
     e->children = {rhs};
@@ -195,10 +195,10 @@ const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
   return e;
 }
 
-const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, unsigned res) {
+const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Restrictions res) {
   // In statement position `{ .. } - 1` is two statements, as in rustc.
   if (is_complete(lhs, res)) return lhs;
-  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const Restrictions sub = res.operand();
   const uint32_t begin = lhs->begin;
   bool after_compare = false;
   for (;;) {
@@ -248,11 +248,11 @@ const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, uns
 
 // ---- prefix and postfix ----
 
-const Expr* ExprParser::prefix(Cursor& c, unsigned res) {
+const Expr* ExprParser::prefix(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   if (!t) expected(c, "expression");
   const uint32_t begin = c.pos;
-  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const Restrictions sub = res.operand();
   // As an operand, `..` takes everything above range precedence: `&..a + b`
   // is `&(..(a + b))`.
   if (Op o = op_at(c); o.text == ".." || o.text == "..=") return prefix_range(c, res);
@@ -300,7 +300,7 @@ const Expr* ExprParser::prefix(Cursor& c, unsigned res) {
   return postfix(c, bottom(c, res), res);
 }
 
-const Expr* ExprParser::postfix(Cursor& c, const Expr* e, unsigned res) {
+const Expr* ExprParser::postfix(Cursor& c, const Expr* e, Restrictions res) {
   const uint32_t begin = e->begin;
   for (;;) {
     const TokenTree* t = c.peek();
@@ -332,7 +332,7 @@ const Expr* ExprParser::postfix(Cursor& c, const Expr* e, unsigned res) {
     if (g && g->delimiter == Delimiter::Bracket) {
       c.bump();
       Cursor inner(g->stream, g->span);
-      const Expr* index = expr(inner, 0);
+      const Expr* index = expr(inner, {});
       if (!inner.at_end()) fail(inner.span(), "expected `]`");
       Expr* n = make(ExprKind::Index, c, begin);
       n->children = {e, index};
@@ -388,12 +388,12 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
 }
 
 void ExprParser::comma_list(Cursor& inner, std::vector<const Expr*>& out) {
-  comma_separated(inner, [&](Cursor& in) { out.push_back(expr(in, 0)); });
+  comma_separated(inner, [&](Cursor& in) { out.push_back(expr(in, {})); });
 }
 
 // ---- atoms ----
 
-const Expr* ExprParser::bottom(Cursor& c, unsigned res) {
+const Expr* ExprParser::bottom(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   if (!t) expected(c, "expression");
   const uint32_t begin = c.pos;
@@ -420,11 +420,11 @@ const Expr* ExprParser::bottom(Cursor& c, unsigned res) {
   fail(t->span(), "expected expression");
 }
 
-const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
+const Expr* ExprParser::ident_expr(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   const uint32_t begin = c.pos;
   std::string_view w = t->ident()->text;
-  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const Restrictions sub = res.operand();
   if (w == "true" || w == "false") {
     c.bump();
     return make(ExprKind::Lit, c, begin);
@@ -443,7 +443,7 @@ const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
     return binder ? closure(c, begin, res) : for_expr(c, begin);
   }
   if (w == "let") {
-    if (!(res & kAllowLet)) fail(t->span(), "expected expression, found `let` statement");
+    if (!res.allow_let) fail(t->span(), "expected expression, found `let` statement");
     return let_expr(c, res);
   }
   if (w == "unsafe") {
@@ -484,7 +484,7 @@ const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
   return path_expr(c, begin, res, false);
 }
 
-const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, unsigned res, bool qualified) {
+const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, Restrictions res, bool qualified) {
   bool generic = false;
   if (qualified) {
     // qself() stopped at the `::` after `>`.
@@ -499,21 +499,21 @@ const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, unsigned res, bool 
 
 // What may follow a path in an expression: `!` and a group (macro call),
 // `{` (struct literal, where allowed).
-const Expr* ExprParser::path_tail(Cursor& c, uint32_t begin, unsigned res, bool generic) {
+const Expr* ExprParser::path_tail(Cursor& c, uint32_t begin, Restrictions res, bool generic) {
   if (!generic && is_op(c, "!") && delimited_at(c, 1)) {
     c.bump(2);
     return make(ExprKind::Macro, c, begin);
   }
-  if (!(res & kNoStruct) && group_at(c, Delimiter::Brace)) return struct_lit(c, begin);
+  if (!res.no_struct && group_at(c, Delimiter::Brace)) return struct_lit(c, begin);
   return make(ExprKind::Path, c, begin);
 }
 
-const Expr* ExprParser::none_group(Cursor& c, unsigned res) {
+const Expr* ExprParser::none_group(Cursor& c, Restrictions res) {
   const uint32_t begin = c.pos;
   const Group* g = c.peek()->group();
   c.bump();
   Cursor inner(g->stream, g->span);
-  const Expr* e = expr(inner, 0);
+  const Expr* e = expr(inner, {});
   note_leftover(inner);
   if (e->kind == ExprKind::Path && inner.at_end()) {
     // A substituted path can go on as a longer path, a macro call or a
@@ -534,7 +534,7 @@ const Expr* ExprParser::none_group(Cursor& c, unsigned res) {
       }
       return path_tail(c, begin, res, generic);
     }
-    if ((is_op(c, "!") && delimited_at(c, 1)) || (!(res & kNoStruct) && group_at(c, Delimiter::Brace)))
+    if ((is_op(c, "!") && delimited_at(c, 1)) || (!res.no_struct && group_at(c, Delimiter::Brace)))
       return path_tail(c, begin, res, false);
   }
   Expr* n = make(ExprKind::Group, c, begin);
@@ -548,7 +548,7 @@ const Expr* ExprParser::paren(Cursor& c) {
   c.bump();
   Cursor inner(g->stream, g->span);
   if (inner.at_end()) return make(ExprKind::Tuple, c, begin);
-  const Expr* first = expr(inner, 0);
+  const Expr* first = expr(inner, {});
   if (inner.at_end()) {
     Expr* e = make(ExprKind::Paren, c, begin);
     e->children = {first};
@@ -569,10 +569,10 @@ const Expr* ExprParser::array(Cursor& c) {
   Cursor inner(g->stream, g->span);
   std::vector<const Expr*> children;
   if (!inner.at_end()) {
-    children.push_back(expr(inner, 0));
+    children.push_back(expr(inner, {}));
     if (is_punct(inner, ';')) {
       inner.bump();
-      children.push_back(expr(inner, 0));
+      children.push_back(expr(inner, {}));
       if (!inner.at_end()) fail(inner.span(), "expected `]`");
       Expr* e = make(ExprKind::Repeat, c, begin);
       e->children = std::move(children);
@@ -598,7 +598,7 @@ const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
     if (is_op(in, "..")) {
       // The base struct ends the list.
       in.bump(2);
-      if (!in.at_end()) children.push_back(expr(in, 0));
+      if (!in.at_end()) children.push_back(expr(in, {}));
       if (!in.at_end()) fail(in.span(), "expected `}` after the base struct");
       return;
     }
@@ -608,7 +608,7 @@ const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
     in.bump();
     if (is_op(in, ":")) {
       in.bump();
-      children.push_back(expr(in, 0));
+      children.push_back(expr(in, {}));
     } else if (!named) {
       expected(in, "`:`");
     }

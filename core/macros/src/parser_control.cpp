@@ -20,7 +20,7 @@ const Expr* ExprParser::if_expr(Cursor& c, uint32_t begin) {
   // `else if` chains are a loop: one If node over the whole chain.
   for (;;) {
     c.bump();  // `if`
-    children.push_back(expr(c, kNoStruct | kAllowLet));
+    children.push_back(expr(c, kCondition));
     children.push_back(block(c, ExprKind::Block, c.pos));
     if (!is_kw(c, "else")) break;
     c.bump();
@@ -33,7 +33,7 @@ const Expr* ExprParser::if_expr(Cursor& c, uint32_t begin) {
   return e;
 }
 
-const Expr* ExprParser::let_expr(Cursor& c, unsigned res) {
+const Expr* ExprParser::let_expr(Cursor& c, Restrictions res) {
   const uint32_t begin = c.pos;
   c.bump();  // `let`
   pattern(c, true);
@@ -43,7 +43,7 @@ const Expr* ExprParser::let_expr(Cursor& c, unsigned res) {
   const Expr* scrutinee;
   {
     DepthGuard guard(*this, c);
-    scrutinee = assoc(c, kCompare, res & kNoStruct);
+    scrutinee = assoc(c, kCompare, {.no_struct = res.no_struct});
   }
   Expr* e = make(ExprKind::Let, c, begin);
   e->children = {scrutinee};
@@ -52,7 +52,7 @@ const Expr* ExprParser::let_expr(Cursor& c, unsigned res) {
 
 const Expr* ExprParser::match_expr(Cursor& c, uint32_t begin) {
   c.bump();  // `match`
-  std::vector<const Expr*> children{expr(c, kNoStruct)};
+  std::vector<const Expr*> children{expr(c, {.no_struct = true})};
   const Group* g = group_at(c, Delimiter::Brace);
   if (!g) expected(c, "`{`");
   c.bump();
@@ -63,11 +63,11 @@ const Expr* ExprParser::match_expr(Cursor& c, uint32_t begin) {
     pattern(arms, true);
     if (is_kw(arms, "if")) {
       arms.bump();
-      expr(arms, kAllowLet);
+      expr(arms, {.allow_let = true});
     }
     if (!is_op(arms, "=>")) expected(arms, "`=>`");
     arms.bump(2);
-    const Expr* body = expr(arms, kStmt);
+    const Expr* body = expr(arms, {.stmt = true});
     children.push_back(body);
     if (arms.at_end()) break;
     if (is_punct(arms, ',')) {
@@ -91,7 +91,7 @@ const Expr* ExprParser::loop_expr(Cursor& c, uint32_t begin) {
 
 const Expr* ExprParser::while_expr(Cursor& c, uint32_t begin) {
   c.bump();  // `while`
-  const Expr* cond = expr(c, kNoStruct | kAllowLet);
+  const Expr* cond = expr(c, kCondition);
   const Expr* body = block(c, ExprKind::Block, c.pos);
   Expr* e = make(ExprKind::While, c, begin);
   e->children = {cond, body};
@@ -103,14 +103,14 @@ const Expr* ExprParser::for_expr(Cursor& c, uint32_t begin) {
   pattern(c, true);
   if (!is_kw(c, "in")) expected(c, "`in`");
   c.bump();
-  const Expr* iter = expr(c, kNoStruct);
+  const Expr* iter = expr(c, {.no_struct = true});
   const Expr* body = block(c, ExprKind::Block, c.pos);
   Expr* e = make(ExprKind::ForLoop, c, begin);
   e->children = {iter, body};
   return e;
 }
 
-const Expr* ExprParser::closure(Cursor& c, uint32_t begin, unsigned res) {
+const Expr* ExprParser::closure(Cursor& c, uint32_t begin, Restrictions res) {
   if (is_kw(c, "for")) {
     c.bump();
     generic_params(c);
@@ -140,23 +140,23 @@ const Expr* ExprParser::closure(Cursor& c, uint32_t begin, unsigned res) {
     if (!group_at(c, Delimiter::Brace)) expected(c, "`{`");
     body = block(c, ExprKind::Block, c.pos);
   } else {
-    body = expr(c, res & kNoStruct);
+    body = expr(c, {.no_struct = res.no_struct});
   }
   Expr* e = make(ExprKind::Closure, c, begin);
   e->children = {body};
   return e;
 }
 
-const Expr* ExprParser::jump(Cursor& c, ExprKind kind, unsigned res) {
+const Expr* ExprParser::jump(Cursor& c, ExprKind kind, Restrictions res) {
   const uint32_t begin = c.pos;
   c.bump();
   if ((kind == ExprKind::Break || kind == ExprKind::Continue) && is_lifetime(c)) c.bump(2);
   // As in rustc: only `break` leaves a `{` in a condition to the loop body;
   // the value itself is parsed without restrictions.
+  const Restrictions starts = kind == ExprKind::Break ? res : Restrictions{};
   Expr* e;
-  if (kind == ExprKind::Become ||
-      (kind != ExprKind::Continue && can_begin_expr(c, kind == ExprKind::Break ? res : 0))) {
-    const Expr* value = expr(c, 0);
+  if (kind == ExprKind::Become || (kind != ExprKind::Continue && can_begin_expr(c, starts))) {
+    const Expr* value = expr(c, {});
     e = make(kind, c, begin);
     e->children = {value};
   } else {

@@ -19,13 +19,19 @@
 
 namespace zuk::detail {
 
-// Restrictions on the expression being parsed.
-enum Res : unsigned {
-  kNoStruct = 1,  // `path {` is not a struct literal (conditions, scrutinees)
-  kStmt = 2,      // statement position: a leading block-like expression ends it
-  kAllowLet = 4,  // `let` expressions allowed (conditions)
-  kMacroStmt = 8, // with kStmt, at a block statement: `m! { }` ends it too
+// Restrictions on the expression being parsed; none by default.
+struct Restrictions {
+  bool no_struct = false;   // `path {` is not a struct literal (conditions, scrutinees)
+  bool stmt = false;        // statement position: a leading block-like expression ends it
+  bool allow_let = false;   // `let` expressions allowed (conditions)
+  bool macro_stmt = false;  // with `stmt`, at a block statement: `m! { }` ends it too
+
+  // An operand's: statement position ends at the operator.
+  constexpr Restrictions operand() const { return {no_struct, false, allow_let, false}; }
 };
+
+// An `if` or `while` condition: `let` allowed, and a `{` opens the body.
+inline constexpr Restrictions kCondition{.no_struct = true, .allow_let = true};
 
 // First token of s[from..], looking into None-delimited groups.
 std::optional<Span> first_token(const TokenStream& s, uint32_t from);
@@ -64,7 +70,7 @@ class ExprParser {
   const Group* group_at(Cursor& c, Delimiter d, uint32_t k = 0);
   const Group* delimited_at(Cursor& c, uint32_t k = 0);  // (), [] or {}
   bool is_path_start_ident(Cursor& c, uint32_t k = 0);
-  bool can_begin_expr(Cursor& c, unsigned res);
+  bool can_begin_expr(Cursor& c, Restrictions res);
   void expect_punct(Cursor& c, char ch, std::string_view what);
   void skip_outer_attrs(Cursor& c);
   void skip_inner_attrs(Cursor& c);
@@ -82,18 +88,18 @@ class ExprParser {
   }
 
   // Expressions (parser.cpp).
-  const Expr* expr(Cursor& c, unsigned res);  // one nesting level deeper
-  const Expr* assoc(Cursor& c, int min_prec, unsigned res);
-  const Expr* assoc_rest(Cursor& c, int min_prec, const Expr* lhs, unsigned res);
-  const Expr* prefix_range(Cursor& c, unsigned res);
-  const Expr* prefix(Cursor& c, unsigned res);
-  const Expr* postfix(Cursor& c, const Expr* e, unsigned res);
+  const Expr* expr(Cursor& c, Restrictions res);  // one nesting level deeper
+  const Expr* assoc(Cursor& c, int min_prec, Restrictions res);
+  const Expr* assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Restrictions res);
+  const Expr* prefix_range(Cursor& c, Restrictions res);
+  const Expr* prefix(Cursor& c, Restrictions res);
+  const Expr* postfix(Cursor& c, const Expr* e, Restrictions res);
   const Expr* dot_suffix(Cursor& c, const Expr* receiver);
-  const Expr* bottom(Cursor& c, unsigned res);
-  const Expr* ident_expr(Cursor& c, unsigned res);
-  const Expr* path_expr(Cursor& c, uint32_t begin, unsigned res, bool qualified);
-  const Expr* path_tail(Cursor& c, uint32_t begin, unsigned res, bool generic);
-  const Expr* none_group(Cursor& c, unsigned res);
+  const Expr* bottom(Cursor& c, Restrictions res);
+  const Expr* ident_expr(Cursor& c, Restrictions res);
+  const Expr* path_expr(Cursor& c, uint32_t begin, Restrictions res, bool qualified);
+  const Expr* path_tail(Cursor& c, uint32_t begin, Restrictions res, bool generic);
+  const Expr* none_group(Cursor& c, Restrictions res);
   const Expr* paren(Cursor& c);
   const Expr* array(Cursor& c);
   const Expr* struct_lit(Cursor& c, uint32_t begin);
@@ -102,13 +108,13 @@ class ExprParser {
   // Control flow and closures (parser_control.cpp).
   const Expr* labeled(Cursor& c);
   const Expr* if_expr(Cursor& c, uint32_t begin);
-  const Expr* let_expr(Cursor& c, unsigned res);
+  const Expr* let_expr(Cursor& c, Restrictions res);
   const Expr* match_expr(Cursor& c, uint32_t begin);
   const Expr* loop_expr(Cursor& c, uint32_t begin);
   const Expr* while_expr(Cursor& c, uint32_t begin);
   const Expr* for_expr(Cursor& c, uint32_t begin);
-  const Expr* closure(Cursor& c, uint32_t begin, unsigned res);
-  const Expr* jump(Cursor& c, ExprKind kind, unsigned res);
+  const Expr* closure(Cursor& c, uint32_t begin, Restrictions res);
+  const Expr* jump(Cursor& c, ExprKind kind, Restrictions res);
   bool is_closure_start(Cursor& c, uint32_t k = 0);
 
   // Block-like expressions end a statement or match arm without `;`/`,`.
@@ -116,7 +122,7 @@ class ExprParser {
   static bool is_brace_macro(const Expr* e);
   // At statement start, a finished block-like expression takes no
   // operators, calls or indexing.
-  static bool is_complete(const Expr* e, unsigned res);
+  static bool is_complete(const Expr* e, Restrictions res);
 
   // Blocks and statements (parser_stmts.cpp).
   const Expr* block(Cursor& c, ExprKind kind, uint32_t begin);

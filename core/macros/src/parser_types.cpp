@@ -222,7 +222,7 @@ void ExprParser::type_inner(Cursor& c, bool allow_plus) {
         type(inner, true);
         if (is_punct(inner, ';')) {
           inner.bump();
-          expr(inner, 0);
+          expr(inner, {});
         }
         if (!inner.at_end()) fail(inner.span(), "expected `]`");
         return;
