@@ -2,7 +2,7 @@
 // `=>` as the entry grammar reads them, then the map and set grammars over
 // the whole input. Parse errors are values; every node must cover a range of
 // its stream, and the children of a node lie inside it.
-#include "common.hpp"
+#include "test_support.hpp"
 #include "zuk/parser.hpp"
 #include "zuk/body.hpp"
 

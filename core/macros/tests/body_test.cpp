@@ -6,14 +6,14 @@
 #include <variant>
 #include <vector>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
 #include "zuk/body.hpp"
 
 namespace zuk {
 namespace {
 
-using test::lex_ok;
-using test::where;
+using test_support::lex_ok;
+using test_support::where;
 
 struct BodyCase {
   const char* body;

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
 #include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {
 namespace {
 
-using test::lex_ok;
+using test_support::lex_ok;
 
 // The derive input as a packing macro produces it: the body sits in the
 // third tree of a `stringify!(...)` behind the variant's discriminant.

@@ -4,15 +4,15 @@
 #include <string>
 #include <variant>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
 #include "zuk/keys.hpp"
 #include "zuk/literal.hpp"
 
 namespace zuk {
 namespace {
 
-using test::lex_ok;
-using test::where;
+using test_support::lex_ok;
+using test_support::where;
 using u128 = unsigned __int128;
 
 constexpr const char* kNoKey = "no key";
@@ -134,16 +134,16 @@ TEST(FromExpr, HugeRadixLiteralsOverflowLikeAnyOther) {
 TEST(FromExpr, LooksIntoInvisibleGroups) {
   // `$k` of a declarative macro arrives as a None-delimited group.
   Lexed one = lex_ok("1u8");
-  EXPECT_EQ(classify(test::invisible(one.stream)), (std::variant<ParsedKey, std::string>(key(uint8_t{1}))));
+  EXPECT_EQ(classify(test_support::invisible(one.stream)), (std::variant<ParsedKey, std::string>(key(uint8_t{1}))));
 
   Lexed five = lex_ok("5i8");
   TokenStream negated = lex_ok("-").stream;
-  negated.append(test::invisible(five.stream));
+  negated.append(test_support::invisible(five.stream));
   EXPECT_EQ(classify(negated), (std::variant<ParsedKey, std::string>(key(int8_t{-5}))));
 
   // A parenthesised group is not transparent, a None group inside one neither.
   TokenStream paren;
-  paren.push(make_group(Delimiter::Parenthesis, test::invisible(one.stream)));
+  paren.push(make_group(Delimiter::Parenthesis, test_support::invisible(one.stream)));
   EXPECT_EQ(classify(paren), (std::variant<ParsedKey, std::string>(std::string(kNoKey))));
 }
 
