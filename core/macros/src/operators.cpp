@@ -1,5 +1,5 @@
 // The operator tables: multi-character operators by longest match, binary
-// operators with their precedence.
+// operators with their precedence, the operators that begin an expression.
 #include "operators.hpp"
 
 #include <array>
