@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "common.hpp"
+#include "test_support.hpp"
 #include "input_buffer.hpp"
 #include "zuk/bridge.h"
 #include "zuk/bridge_codec.hpp"

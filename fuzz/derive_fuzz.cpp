@@ -1,7 +1,7 @@
 // The derive wrapper on lexed input: a `macro_rules!` definition around the
 // expansion, or one of the wrapper's documented unwrap panics.
-#include "common.hpp"
-#include "zuk/expand.hpp"
+#include "test_support.hpp"
+#include "zuk/derive.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

@@ -2,10 +2,10 @@
 // tokens or a table; the only panic is the documented integer overflow. For
 // a table, the hash state must place every key in its own slot by the slot
 // rule, and the emitted tokens must be what build_map makes of it.
-#include "common.hpp"
+#include "test_support.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/generator.hpp"
-#include "zuk/keys.hpp"
+#include "zuk/body.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

@@ -1,7 +1,7 @@
 // The lexer on arbitrary bytes: it either fails with a message over a range or
 // yields a stream that nests at most kMaxNesting deep, whose spans lie in the
 // text, and whose printed form lexes back to the same tokens.
-#include "common.hpp"
+#include "test_support.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

@@ -4,7 +4,7 @@
 // agree, and the decimal digits of an integer in any radix must be its value.
 #include <optional>
 
-#include "common.hpp"
+#include "test_support.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

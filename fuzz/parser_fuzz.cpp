@@ -2,9 +2,9 @@
 // `=>` as the entry grammar reads them, then the map and set grammars over
 // the whole input. Parse errors are values; every node must cover a range of
 // its stream, and the children of a node lie inside it.
-#include "common.hpp"
-#include "zuk/expr.hpp"
-#include "zuk/keys.hpp"
+#include "test_support.hpp"
+#include "zuk/parser.hpp"
+#include "zuk/body.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "common.hpp"
+#include "test_support.hpp"
 #include "input_buffer.hpp"
 #include "zuk/lexer.hpp"
 

@@ -140,10 +140,6 @@ Place find_tree(const TokenStream& s, zuk::Span at, unsigned depth = 0) {
   return {};
 }
 
-bool is_attributed(const Expr& e) {
-  return e.kind == ExprKind::Paren && !e.children.empty() && e.token().is_punct('#');
-}
-
 // The integer literal of a literal expression, with its text.
 struct IntLit {
   std::string text;        // as written

@@ -13,7 +13,7 @@
 namespace zuk {
 namespace {
 
-using testing::AnyKey;
+using test_support::AnyKey;
 
 ::testing::AssertionResult same_result(const std::vector<Hashes>& h, uint64_t key) {
   const std::optional<HashState> fast = try_generate_hash_from(h, key);
@@ -28,7 +28,7 @@ using testing::AnyKey;
     return ::testing::AssertionFailure()
            << "n=" << h.size() << " key=" << key << ": layouts differ, first at bucket " << b;
   }
-  if (fast && !testing::is_valid_layout(*fast, h))
+  if (fast && !test_support::is_valid_layout(*fast, h))
     return ::testing::AssertionFailure() << "n=" << h.size() << ": invalid layout";
   return ::testing::AssertionSuccess();
 }
@@ -84,7 +84,7 @@ TEST(Differential, RandomKeySets) {
     CandidateStream stream;
     for (int attempt = 0; attempt < 3; ++attempt) {
       const uint64_t key = attempt < 2 ? stream.next() : rng();
-      const std::vector<Hashes> h = testing::hash_all(keys, key);
+      const std::vector<Hashes> h = test_support::hash_all(keys, key);
       ASSERT_TRUE(same_result(h, key));
       (try_generate_hash_from(h, key) ? solved : failed) += 1;
     }
@@ -154,9 +154,9 @@ TEST(Differential, LargeSets) {
 
   CandidateStream stream;
   const uint64_t k1 = stream.next(), k2 = stream.next();
-  EXPECT_TRUE(same_result(testing::hash_all(text, k1), k1));
-  EXPECT_TRUE(same_result(testing::hash_all(mixed, k2), k2));
-  EXPECT_TRUE(same_result(testing::hash_all(numbers, k1), k1));
+  EXPECT_TRUE(same_result(test_support::hash_all(text, k1), k1));
+  EXPECT_TRUE(same_result(test_support::hash_all(mixed, k2), k2));
+  EXPECT_TRUE(same_result(test_support::hash_all(numbers, k1), k1));
 }
 
 }  // namespace

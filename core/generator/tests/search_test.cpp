@@ -12,10 +12,10 @@
 namespace zuk {
 namespace {
 
-using testing::AnyKey;
-using testing::hash_all;
-using testing::is_valid_layout;
-using testing::text_keys;
+using test_support::AnyKey;
+using test_support::hash_all;
+using test_support::is_valid_layout;
+using test_support::text_keys;
 using Disps = std::vector<std::pair<uint32_t, uint32_t>>;
 using Slots = std::vector<size_t>;
 
@@ -225,7 +225,7 @@ TEST(GenerateHash, DeterministicAndOrderIndependent) {
   EXPECT_EQ(b.key, a.key);
   EXPECT_EQ(b.disps, a.disps);
   for (size_t s = 0; s < keys.size(); ++s) EXPECT_EQ(keys.size() - 1 - b.slots[s], a.slots[s]);
-  EXPECT_TRUE(is_valid_layout(a, testing::hash_all(keys, a.key)));
+  EXPECT_TRUE(is_valid_layout(a, test_support::hash_all(keys, a.key)));
 }
 
 TEST(GenerateHash, IdenticalEncodingsPanic) {

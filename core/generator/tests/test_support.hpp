@@ -9,7 +9,7 @@
 
 #include "zuk/generator.hpp"
 
-namespace zuk::testing {
+namespace zuk::test_support {
 
 // A key of any of several types, hashed by its payload only, as the macro's
 // own key type is.
@@ -55,4 +55,4 @@ inline ::testing::AssertionResult is_valid_layout(const HashState& s, std::span<
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace zuk::testing
+}  // namespace zuk::test_support

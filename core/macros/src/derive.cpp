@@ -1,5 +1,43 @@
-#include <string>
+// The derive protocol: the other way to reach zuk_map! and zuk_set!. A
+// declarative macro in the caller's crate packs the body into an item with a
+// derive of `_expr_shim_zuk_map` (or `_set`), then calls the macro that the
+// derive defines:
+//
+//   #[derive(zuk::_expr_shim_zuk_map)]
+//   #[allow(dead_code)]
+//   enum ZukInput {
+//       Value = (stringify!(BODY), 0).1,
+//   }
+//   proc_macro_call!()
+//
+// The derive receives the item without its derive attribute and reads it by
+// position, at three levels, testing only what it needs:
+//
+//   level 1, the item            tree 5 is a group (here the enum's braces)
+//   level 2, inside that group   tree 1 is the name token, tree 3 a group
+//   level 3, inside that group   tree 3 is a group: its contents are the body
+//
+// A tree at any other position may be anything, and whatever follows the last
+// position read is ignored. A missing tree panics with "called
+// `Option::unwrap()` on a `None` value" and a non-group where a group must be
+// with "not implemented", the standard library's own messages.
+//
+// The answer is `macro_rules! NAME { () => { OUTPUT } }`, where OUTPUT is
+// exactly what zuk_map or zuk_set returns for the body (compile errors
+// included) and every token around it carries the call-site span. NAME is
+// "proc_macro_call" unless the name token's text begins with "Nested": a
+// caller that nests packed calls names the variant `Nested` or `NestedN`, and
+// the macro is then "proc_macro_call_" followed by N (0 if absent) plus the
+// number of `!` punctuation tokens in the body, modulo 2^64. An N that is no
+// decimal number panics like the standard library's integer parse; the name
+// is formed after the expansion, so that an expansion panic wins.
+#include "zuk/derive.hpp"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decimal.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {
@@ -31,27 +69,14 @@ uint64_t parse_base(std::string_view rest) {
   if (rest.empty()) throw fail("Empty");
   std::string_view digits = rest[0] == '+' ? rest.substr(1) : rest;
   if (digits.empty()) throw fail("InvalidDigit");
-  // Left to right, the first fault wins, as in the standard library.
-  uint64_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') throw fail("InvalidDigit");
-    uint64_t d = static_cast<uint64_t>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) throw fail("PosOverflow");
-    v = v * 10 + d;
-  }
-  return v;
+  Decimal<uint64_t> d = parse_decimal(digits, UINT64_MAX);
+  if (d.fault == DecimalFault::Overflow) throw fail("PosOverflow");
+  if (d.fault != DecimalFault::None) throw fail("InvalidDigit");
+  return d.value;
 }
 
-}  // namespace
-
-DeriveInput unpack_derive(const TokenStream& input) {
-  const Group& level2 = group_at(input, 5);
-  std::string name = tree_at(level2.stream, 1).to_string();
-  const Group& level3 = group_at(level2.stream, 3);
-  const Group& real = group_at(level3.stream, 3);
-  return DeriveInput{std::move(name), real.stream};
-}
-
+// The `!` punctuation at any depth: `a != b` counts one, a `!` inside a
+// literal none.
 uint64_t count_bangs(const TokenStream& stream) {
   uint64_t n = 0;
   for (const TokenTree& t : stream) {
@@ -62,6 +87,16 @@ uint64_t count_bangs(const TokenStream& stream) {
     }
   }
   return n;
+}
+
+}  // namespace
+
+DeriveInput unpack_derive(const TokenStream& input) {
+  const Group& level2 = group_at(input, 5);
+  std::string name = tree_at(level2.stream, 1).to_string();
+  const Group& level3 = group_at(level2.stream, 3);
+  const Group& real = group_at(level3.stream, 3);
+  return DeriveInput{std::move(name), real.stream};
 }
 
 std::string generated_name(const DeriveInput& input) {

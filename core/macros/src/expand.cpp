@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "zuk/derive.hpp"
+
 namespace zuk {
 
 namespace {

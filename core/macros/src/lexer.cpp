@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "keywords.hpp"
 #include "lexing.hpp"
+#include "quoted.hpp"
+#include "zuk/error.hpp"
 
 namespace zuk {
 
@@ -208,10 +211,7 @@ class Lexer {
   // ---- delimiters
 
   void open(Delimiter d) {
-    if (depth() >= kMaxNesting) {
-      fail(pos_, "delimiters nested too deeply (more than " + std::to_string(kMaxNesting) +
-                     " levels)");
-    }
+    if (depth() >= kMaxNesting) fail(pos_, nested_too_deeply_message("delimiters", kMaxNesting));
     stack_.push_back(Frame{d, static_cast<uint32_t>(pos_), {}});
     ++pos_;
   }
@@ -248,15 +248,11 @@ class Lexer {
     push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
-  static bool forbidden_raw(std::string_view name) {
-    return name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self";
-  }
-
   void raw_ident(size_t start) {
     size_t name = start + 2;
     pos_ = ident_end(name + char_at(name).len);
     std::string_view n = s_.substr(name, pos_ - name);
-    if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
+    if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
     push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
@@ -370,7 +366,7 @@ class Lexer {
     if (first.ch == 'r' && second == '#' && is_id_start(char_at(start + 3).ch)) {
       pos_ = ident_end(start + 3);
       std::string_view n = s_.substr(start + 3, pos_ - start - 3);
-      if (forbidden_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime", pos_);
+      if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime", pos_);
     } else {
       pos_ = ident_end(name + first.len);
       // `'ab'`: a character literal with more than one character, which
@@ -461,9 +457,7 @@ class Lexer {
   // token spanning the comment.
   void doc(size_t start, size_t end, bool inner, std::string content) {
     if (depth() >= kMaxNesting) {
-      fail(start, "delimiters nested too deeply (more than " + std::to_string(kMaxNesting) +
-                      " levels)",
-           end);
+      fail(start, nested_too_deeply_message("delimiters", kMaxNesting), end);
     }
     Span sp = span(start, end);
     push(Punct{'#', Spacing::Alone, sp});

@@ -1,16 +1,17 @@
-// Expressions: precedence climbing over token trees.
+// Expressions: precedence climbing over token trees, prefix and postfix
+// operators, atoms, and the parser's public interface.
 //
 // Left-associative operator chains and postfix chains are loops, so their
 // length costs no stack; everything that nests (operands of prefix
 // operators, right-hand sides, sub-expressions in groups, types, patterns)
 // passes a DepthGuard.
-#include <array>
-#include <tuple>
+#include "zuk/parser.hpp"
+
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "parser_impl.hpp"
-#include "zuk/expr.hpp"
 
 namespace zuk {
 
@@ -22,118 +23,6 @@ TokenStream Expr::tokens() const {
 }
 
 namespace detail {
-
-namespace {
-
-std::string_view one_char(char ch) {
-  static const std::array<char, 256> table = [] {
-    std::array<char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<char>(i);
-    return t;
-  }();
-  return {&table[static_cast<unsigned char>(ch)], 1};
-}
-
-// Binding strength, weakest first.
-enum Prec : int {
-  kAssign = 1,  // = += ...   right-associative
-  kRange,       // .. ..=     non-associative
-  kOr,          // ||
-  kAnd,         // &&
-  kCompare,     // == != < > <= >=   non-associative
-  kBitOr,       // |
-  kBitXor,      // ^
-  kBitAnd,      // &
-  kShift,       // << >>
-  kSum,         // + -
-  kProduct,     // * / %
-  kCast,        // as
-};
-
-struct BinOp {
-  int prec = 0;
-  ExprKind kind = ExprKind::Binary;
-  uint32_t len = 0;
-};
-
-std::optional<BinOp> binop_at(Cursor& c) {
-  Op o = op_at(c);
-  if (o.len == 0) {
-    const TokenTree* t = c.peek();
-    if (t && t->is_ident("as")) return BinOp{kCast, ExprKind::Cast, 1};
-    return std::nullopt;
-  }
-  struct Entry {
-    std::string_view text;
-    int prec;
-    ExprKind kind;
-  };
-  static constexpr Entry kOps[] = {
-      {"=", kAssign, ExprKind::Assign},     {"+=", kAssign, ExprKind::AssignOp},
-      {"-=", kAssign, ExprKind::AssignOp},  {"*=", kAssign, ExprKind::AssignOp},
-      {"/=", kAssign, ExprKind::AssignOp},  {"%=", kAssign, ExprKind::AssignOp},
-      {"^=", kAssign, ExprKind::AssignOp},  {"&=", kAssign, ExprKind::AssignOp},
-      {"|=", kAssign, ExprKind::AssignOp},  {"<<=", kAssign, ExprKind::AssignOp},
-      {">>=", kAssign, ExprKind::AssignOp}, {"..", kRange, ExprKind::Range},
-      {"..=", kRange, ExprKind::Range},     {"||", kOr, ExprKind::Binary},
-      {"&&", kAnd, ExprKind::Binary},       {"==", kCompare, ExprKind::Binary},
-      {"!=", kCompare, ExprKind::Binary},   {"<", kCompare, ExprKind::Binary},
-      {">", kCompare, ExprKind::Binary},    {"<=", kCompare, ExprKind::Binary},
-      {">=", kCompare, ExprKind::Binary},   {"|", kBitOr, ExprKind::Binary},
-      {"^", kBitXor, ExprKind::Binary},     {"&", kBitAnd, ExprKind::Binary},
-      {"<<", kShift, ExprKind::Binary},     {">>", kShift, ExprKind::Binary},
-      {"+", kSum, ExprKind::Binary},        {"-", kSum, ExprKind::Binary},
-      {"*", kProduct, ExprKind::Binary},    {"/", kProduct, ExprKind::Binary},
-      {"%", kProduct, ExprKind::Binary},
-  };
-  // The first character rules out most rows without a string comparison.
-  for (const Entry& e : kOps)
-    if (e.text[0] == o.text[0] && e.text == o.text) return BinOp{e.prec, e.kind, o.len};
-  return std::nullopt;
-}
-
-}  // namespace
-
-Op op_at(Cursor& c, uint32_t k) {
-  const TokenTree* t0 = c.peek(k);
-  const Punct* p0 = t0 ? t0->punct() : nullptr;
-  if (!p0) return {};
-  char buf[3] = {p0->ch, 0, 0};
-  uint32_t n = 1;
-  for (const Punct* p = p0; n < 3 && p->spacing == Spacing::Joint;) {
-    const TokenTree* t = c.peek(k + n);
-    const Punct* q = t ? t->punct() : nullptr;
-    if (!q) break;
-    buf[n++] = q->ch;
-    p = q;
-  }
-  static constexpr std::string_view k3[] = {"<<=", ">>=", "...", "..="};
-  static constexpr std::string_view k2[] = {"::", "->", "=>", "==", "!=", "<=", ">=",
-                                            "&&", "||", "+=", "-=", "*=", "/=", "%=",
-                                            "^=", "&=", "|=", "<<", ">>", ".."};
-  if (n == 3)
-    for (std::string_view s : k3)
-      if (s[0] == buf[0] && s == std::string_view(buf, 3)) return {s, 3};
-  if (n >= 2)
-    for (std::string_view s : k2)
-      if (s[0] == buf[0] && s[1] == buf[1]) return {s, 2};
-  return {one_char(p0->ch), 1};
-}
-
-bool is_reserved(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "as",     "async", "await",  "box",     "break",    "const",  "continue", "crate",
-      "do",     "dyn",   "else",   "enum",    "extern",   "false",  "final",    "fn",
-      "for",    "if",    "impl",   "in",      "let",      "loop",   "macro",    "match",
-      "mod",    "move",  "mut",    "override", "priv",    "pub",    "ref",      "return",
-      "self",   "Self",  "static", "struct",  "super",    "trait",  "true",     "type",
-      "typeof", "unsafe", "unsized", "use",   "virtual",  "where",  "while",    "yield",
-      "abstract", "become", "try",
-  };
-  for (std::string_view k : kWords)
-    if (k == w) return true;
-  return false;
-}
 
 std::optional<Span> first_token(const TokenStream& stream, uint32_t from) {
   std::vector<std::pair<const TokenStream*, uint32_t>> outer;
@@ -168,8 +57,7 @@ void ExprParser::expected(Cursor& c, std::string_view what) {
 }
 
 void ExprParser::too_deep(Cursor& c) {
-  fail(c.span(),
-       "expression nested too deeply (more than " + std::to_string(kMaxSyntaxDepth) + " levels)");
+  throw ParseFailure{nested_too_deeply(c.span(), "expression", kMaxSyntaxDepth)};
 }
 
 void ExprParser::note_leftover(Cursor& inner) {
@@ -210,33 +98,17 @@ const Group* ExprParser::delimited_at(Cursor& c, uint32_t k) {
 bool ExprParser::is_path_start_ident(Cursor& c, uint32_t k) {
   const TokenTree* t = c.peek(k);
   const Ident* id = t ? t->ident() : nullptr;
-  if (!id) return false;
-  std::string_view w = id->text;
-  return w == "self" || w == "Self" || w == "super" || w == "crate" || (w != "_" && !is_reserved(w));
+  return id && is_path_start(id->text);
 }
 
-bool ExprParser::can_begin_expr(Cursor& c, unsigned res) {
+bool ExprParser::can_begin_expr(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   if (!t) return false;
   if (t->literal()) return true;
-  if (const Group* g = t->group()) return !(g->delimiter == Delimiter::Brace && (res & kNoStruct));
-  if (const Ident* id = t->ident()) {
-    static constexpr std::string_view kStarters[] = {
-        "async", "break", "const", "continue", "crate", "false", "for",   "if",   "let",
-        "loop",  "match", "move",  "return",   "self",  "Self",  "static", "super", "true",
-        "try",   "unsafe", "while", "yield",   "become", "_"};
-    for (std::string_view s : kStarters)
-      if (id->text == s) return true;
-    return !is_reserved(id->text);
-  }
+  if (const Group* g = t->group()) return !(g->delimiter == Delimiter::Brace && res.no_struct);
+  if (const Ident* id = t->ident()) return word_begins_expr(id->text);
   if (is_lifetime(c)) return true;
-  // By the glued operator: `-` starts an expression, `-=` does not.
-  static constexpr std::string_view kOps[] = {"!", "-", "*", "&", "&&", "|", "||", "<",
-                                              "<<", "#", "::", "..", "..="};
-  std::string_view op = op_at(c).text;
-  for (std::string_view s : kOps)
-    if (op == s) return true;
-  return false;
+  return op_begins_expr(op_at(c).text);
 }
 
 void ExprParser::expect_punct(Cursor& c, char ch, std::string_view what) {
@@ -252,6 +124,11 @@ void ExprParser::skip_outer_attrs(Cursor& c) {
     }
     c.bump(2);
   }
+}
+
+void ExprParser::list_comma(Cursor& inner) {
+  if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
+  inner.bump();
 }
 
 void ExprParser::skip_inner_attrs(Cursor& c) {
@@ -275,20 +152,20 @@ bool ExprParser::is_brace_macro(const Expr* e) {
   return g && g->delimiter == Delimiter::Brace;
 }
 
-bool ExprParser::is_complete(const Expr* e, unsigned res) {
-  return (res & kStmt) && (is_block_like(e) || ((res & kMacroStmt) && is_brace_macro(e)));
+bool ExprParser::is_complete(const Expr* e, Restrictions res) {
+  return res.stmt && (is_block_like(e) || (res.macro_stmt && is_brace_macro(e)));
 }
 
 // ---- operators ----
 
-const Expr* ExprParser::parse_top() { return assoc(top, 0, 0); }
+const Expr* ExprParser::parse_top() { return assoc(top, 0, {}); }
 
-const Expr* ExprParser::expr(Cursor& c, unsigned res) {
+const Expr* ExprParser::expr(Cursor& c, Restrictions res) {
   DepthGuard guard(*this, c);
   return assoc(c, 0, res);
 }
 
-const Expr* ExprParser::assoc(Cursor& c, int min_prec, unsigned res) {
+const Expr* ExprParser::assoc(Cursor& c, int min_prec, Restrictions res) {
   c.skip_empty();
   Op o = op_at(c);
   // A leading range takes no operators on its left and ends the chain.
@@ -297,7 +174,7 @@ const Expr* ExprParser::assoc(Cursor& c, int min_prec, unsigned res) {
   return assoc_rest(c, min_prec, lhs, res);
 }
 
-const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
+const Expr* ExprParser::prefix_range(Cursor& c, Restrictions res) {
   uint32_t begin = c.pos;
   Span op_span = c.span();
   Op o = op_at(c);
@@ -307,7 +184,7 @@ const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
     const Expr* rhs;
     {
       DepthGuard guard(*this, c);
-      rhs = assoc(c, kRange + 1, res & ~(kStmt | kMacroStmt));
+      rhs = assoc(c, kRange + 1, res.operand());
     }
     e = make(ExprKind::Range, c, begin);
     e->children = {rhs};
@@ -318,10 +195,10 @@ const Expr* ExprParser::prefix_range(Cursor& c, unsigned res) {
   return e;
 }
 
-const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, unsigned res) {
+const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Restrictions res) {
   // In statement position `{ .. } - 1` is two statements, as in rustc.
   if (is_complete(lhs, res)) return lhs;
-  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const Restrictions sub = res.operand();
   const uint32_t begin = lhs->begin;
   bool after_compare = false;
   for (;;) {
@@ -371,11 +248,11 @@ const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, uns
 
 // ---- prefix and postfix ----
 
-const Expr* ExprParser::prefix(Cursor& c, unsigned res) {
+const Expr* ExprParser::prefix(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   if (!t) expected(c, "expression");
   const uint32_t begin = c.pos;
-  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const Restrictions sub = res.operand();
   // As an operand, `..` takes everything above range precedence: `&..a + b`
   // is `&(..(a + b))`.
   if (Op o = op_at(c); o.text == ".." || o.text == "..=") return prefix_range(c, res);
@@ -423,7 +300,7 @@ const Expr* ExprParser::prefix(Cursor& c, unsigned res) {
   return postfix(c, bottom(c, res), res);
 }
 
-const Expr* ExprParser::postfix(Cursor& c, const Expr* e, unsigned res) {
+const Expr* ExprParser::postfix(Cursor& c, const Expr* e, Restrictions res) {
   const uint32_t begin = e->begin;
   for (;;) {
     const TokenTree* t = c.peek();
@@ -455,7 +332,7 @@ const Expr* ExprParser::postfix(Cursor& c, const Expr* e, unsigned res) {
     if (g && g->delimiter == Delimiter::Bracket) {
       c.bump();
       Cursor inner(g->stream, g->span);
-      const Expr* index = expr(inner, 0);
+      const Expr* index = expr(inner, {});
       if (!inner.at_end()) fail(inner.span(), "expected `]`");
       Expr* n = make(ExprKind::Index, c, begin);
       n->children = {e, index};
@@ -511,17 +388,12 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
 }
 
 void ExprParser::comma_list(Cursor& inner, std::vector<const Expr*>& out) {
-  while (!inner.at_end()) {
-    out.push_back(expr(inner, 0));
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+  comma_separated(inner, [&](Cursor& in) { out.push_back(expr(in, {})); });
 }
 
 // ---- atoms ----
 
-const Expr* ExprParser::bottom(Cursor& c, unsigned res) {
+const Expr* ExprParser::bottom(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   if (!t) expected(c, "expression");
   const uint32_t begin = c.pos;
@@ -548,19 +420,11 @@ const Expr* ExprParser::bottom(Cursor& c, unsigned res) {
   fail(t->span(), "expected expression");
 }
 
-bool ExprParser::is_closure_start(Cursor& c, uint32_t k) {
-  // [static] [async] [move] |
-  if (is_kw(c, "static", k)) ++k;
-  if (is_kw(c, "async", k)) ++k;
-  if (is_kw(c, "move", k)) ++k;
-  return is_punct(c, '|', k);
-}
-
-const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
+const Expr* ExprParser::ident_expr(Cursor& c, Restrictions res) {
   const TokenTree* t = c.peek();
   const uint32_t begin = c.pos;
   std::string_view w = t->ident()->text;
-  const unsigned sub = res & ~(kStmt | kMacroStmt);
+  const Restrictions sub = res.operand();
   if (w == "true" || w == "false") {
     c.bump();
     return make(ExprKind::Lit, c, begin);
@@ -579,7 +443,7 @@ const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
     return binder ? closure(c, begin, res) : for_expr(c, begin);
   }
   if (w == "let") {
-    if (!(res & kAllowLet)) fail(t->span(), "expected expression, found `let` statement");
+    if (!res.allow_let) fail(t->span(), "expected expression, found `let` statement");
     return let_expr(c, res);
   }
   if (w == "unsafe") {
@@ -620,7 +484,7 @@ const Expr* ExprParser::ident_expr(Cursor& c, unsigned res) {
   return path_expr(c, begin, res, false);
 }
 
-const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, unsigned res, bool qualified) {
+const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, Restrictions res, bool qualified) {
   bool generic = false;
   if (qualified) {
     // qself() stopped at the `::` after `>`.
@@ -635,21 +499,21 @@ const Expr* ExprParser::path_expr(Cursor& c, uint32_t begin, unsigned res, bool 
 
 // What may follow a path in an expression: `!` and a group (macro call),
 // `{` (struct literal, where allowed).
-const Expr* ExprParser::path_tail(Cursor& c, uint32_t begin, unsigned res, bool generic) {
+const Expr* ExprParser::path_tail(Cursor& c, uint32_t begin, Restrictions res, bool generic) {
   if (!generic && is_op(c, "!") && delimited_at(c, 1)) {
     c.bump(2);
     return make(ExprKind::Macro, c, begin);
   }
-  if (!(res & kNoStruct) && group_at(c, Delimiter::Brace)) return struct_lit(c, begin);
+  if (!res.no_struct && group_at(c, Delimiter::Brace)) return struct_lit(c, begin);
   return make(ExprKind::Path, c, begin);
 }
 
-const Expr* ExprParser::none_group(Cursor& c, unsigned res) {
+const Expr* ExprParser::none_group(Cursor& c, Restrictions res) {
   const uint32_t begin = c.pos;
   const Group* g = c.peek()->group();
   c.bump();
   Cursor inner(g->stream, g->span);
-  const Expr* e = expr(inner, 0);
+  const Expr* e = expr(inner, {});
   note_leftover(inner);
   if (e->kind == ExprKind::Path && inner.at_end()) {
     // A substituted path can go on as a longer path, a macro call or a
@@ -670,7 +534,7 @@ const Expr* ExprParser::none_group(Cursor& c, unsigned res) {
       }
       return path_tail(c, begin, res, generic);
     }
-    if ((is_op(c, "!") && delimited_at(c, 1)) || (!(res & kNoStruct) && group_at(c, Delimiter::Brace)))
+    if ((is_op(c, "!") && delimited_at(c, 1)) || (!res.no_struct && group_at(c, Delimiter::Brace)))
       return path_tail(c, begin, res, false);
   }
   Expr* n = make(ExprKind::Group, c, begin);
@@ -684,14 +548,13 @@ const Expr* ExprParser::paren(Cursor& c) {
   c.bump();
   Cursor inner(g->stream, g->span);
   if (inner.at_end()) return make(ExprKind::Tuple, c, begin);
-  const Expr* first = expr(inner, 0);
+  const Expr* first = expr(inner, {});
   if (inner.at_end()) {
     Expr* e = make(ExprKind::Paren, c, begin);
     e->children = {first};
     return e;
   }
-  if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-  inner.bump();
+  list_comma(inner);
   std::vector<const Expr*> children{first};
   comma_list(inner, children);
   Expr* e = make(ExprKind::Tuple, c, begin);
@@ -706,18 +569,17 @@ const Expr* ExprParser::array(Cursor& c) {
   Cursor inner(g->stream, g->span);
   std::vector<const Expr*> children;
   if (!inner.at_end()) {
-    children.push_back(expr(inner, 0));
+    children.push_back(expr(inner, {}));
     if (is_punct(inner, ';')) {
       inner.bump();
-      children.push_back(expr(inner, 0));
+      children.push_back(expr(inner, {}));
       if (!inner.at_end()) fail(inner.span(), "expected `]`");
       Expr* e = make(ExprKind::Repeat, c, begin);
       e->children = std::move(children);
       return e;
     }
     if (!inner.at_end()) {
-      if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-      inner.bump();
+      list_comma(inner);
       comma_list(inner, children);
     }
   }
@@ -731,193 +593,28 @@ const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
   c.bump();
   Cursor inner(g->stream, g->span);
   std::vector<const Expr*> children;
-  while (!inner.at_end()) {
-    skip_outer_attrs(inner);
-    if (is_op(inner, "..")) {
-      inner.bump(2);
-      if (!inner.at_end()) children.push_back(expr(inner, 0));
-      if (!inner.at_end()) fail(inner.span(), "expected `}` after the base struct");
-      break;
+  comma_separated(inner, [&](Cursor& in) {
+    skip_outer_attrs(in);
+    if (is_op(in, "..")) {
+      // The base struct ends the list.
+      in.bump(2);
+      if (!in.at_end()) children.push_back(expr(in, {}));
+      if (!in.at_end()) fail(in.span(), "expected `}` after the base struct");
+      return;
     }
-    const TokenTree* t = inner.peek();
+    const TokenTree* t = in.peek();
     const bool named = t && t->ident() && !is_reserved(t->ident()->text);
-    if (!named && !(t && t->literal())) expected(inner, "field name");
-    inner.bump();
-    if (is_op(inner, ":")) {
-      inner.bump();
-      children.push_back(expr(inner, 0));
+    if (!named && !(t && t->literal())) expected(in, "field name");
+    in.bump();
+    if (is_op(in, ":")) {
+      in.bump();
+      children.push_back(expr(in, {}));
     } else if (!named) {
-      expected(inner, "`:`");
+      expected(in, "`:`");
     }
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+  });
   Expr* e = make(ExprKind::Struct, c, begin);
   e->children = std::move(children);
-  return e;
-}
-
-// ---- control flow ----
-
-const Expr* ExprParser::labeled(Cursor& c) {
-  const uint32_t begin = c.pos;
-  if (!is_op(c, ":", 2)) fail(c.span(), "expected expression");
-  c.bump(3);
-  if (is_kw(c, "loop")) return loop_expr(c, begin);
-  if (is_kw(c, "while")) return while_expr(c, begin);
-  if (is_kw(c, "for")) return for_expr(c, begin);
-  if (group_at(c, Delimiter::Brace)) return block(c, ExprKind::Block, begin);
-  expected(c, "`loop`, `while`, `for` or block after label");
-}
-
-const Expr* ExprParser::if_expr(Cursor& c, uint32_t begin) {
-  std::vector<const Expr*> children;
-  // `else if` chains are a loop: one If node over the whole chain.
-  for (;;) {
-    c.bump();  // `if`
-    children.push_back(expr(c, kNoStruct | kAllowLet));
-    children.push_back(block(c, ExprKind::Block, c.pos));
-    if (!is_kw(c, "else")) break;
-    c.bump();
-    if (is_kw(c, "if")) continue;
-    children.push_back(block(c, ExprKind::Block, c.pos));
-    break;
-  }
-  Expr* e = make(ExprKind::If, c, begin);
-  e->children = std::move(children);
-  return e;
-}
-
-const Expr* ExprParser::let_expr(Cursor& c, unsigned res) {
-  const uint32_t begin = c.pos;
-  c.bump();  // `let`
-  pattern(c, true);
-  if (!is_op(c, "=")) expected(c, "`=`");
-  c.bump();
-  // The scrutinee binds tighter than `&&`: `let P = a && b` is `(let P = a) && b`.
-  const Expr* scrutinee;
-  {
-    DepthGuard guard(*this, c);
-    scrutinee = assoc(c, kCompare, res & kNoStruct);
-  }
-  Expr* e = make(ExprKind::Let, c, begin);
-  e->children = {scrutinee};
-  return e;
-}
-
-const Expr* ExprParser::match_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `match`
-  std::vector<const Expr*> children{expr(c, kNoStruct)};
-  const Group* g = group_at(c, Delimiter::Brace);
-  if (!g) expected(c, "`{`");
-  c.bump();
-  Cursor arms(g->stream, g->span);
-  skip_inner_attrs(arms);
-  while (!arms.at_end()) {
-    skip_outer_attrs(arms);
-    pattern(arms, true);
-    if (is_kw(arms, "if")) {
-      arms.bump();
-      expr(arms, kAllowLet);
-    }
-    if (!is_op(arms, "=>")) expected(arms, "`=>`");
-    arms.bump(2);
-    const Expr* body = expr(arms, kStmt);
-    children.push_back(body);
-    if (arms.at_end()) break;
-    if (is_punct(arms, ',')) {
-      arms.bump();
-      continue;
-    }
-    if (!is_block_like(body)) fail(arms.span(), "expected `,` or `}` after match arm");
-  }
-  Expr* e = make(ExprKind::Match, c, begin);
-  e->children = std::move(children);
-  return e;
-}
-
-const Expr* ExprParser::loop_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `loop`
-  const Expr* body = block(c, ExprKind::Block, c.pos);
-  Expr* e = make(ExprKind::Loop, c, begin);
-  e->children = {body};
-  return e;
-}
-
-const Expr* ExprParser::while_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `while`
-  const Expr* cond = expr(c, kNoStruct | kAllowLet);
-  const Expr* body = block(c, ExprKind::Block, c.pos);
-  Expr* e = make(ExprKind::While, c, begin);
-  e->children = {cond, body};
-  return e;
-}
-
-const Expr* ExprParser::for_expr(Cursor& c, uint32_t begin) {
-  c.bump();  // `for`
-  pattern(c, true);
-  if (!is_kw(c, "in")) expected(c, "`in`");
-  c.bump();
-  const Expr* iter = expr(c, kNoStruct);
-  const Expr* body = block(c, ExprKind::Block, c.pos);
-  Expr* e = make(ExprKind::ForLoop, c, begin);
-  e->children = {iter, body};
-  return e;
-}
-
-const Expr* ExprParser::closure(Cursor& c, uint32_t begin, unsigned res) {
-  if (is_kw(c, "for")) {
-    c.bump();
-    generic_params(c);
-  }
-  for (std::string_view kw : {"const", "static", "async", "move"})
-    if (is_kw(c, kw)) c.bump();
-  expect_punct(c, '|', "`|`");
-  // One tree at a time, so `||` is an empty parameter list.
-  while (!is_punct(c, '|')) {
-    skip_outer_attrs(c);
-    pattern(c, false);
-    if (is_op(c, ":")) {
-      c.bump();
-      type(c, true);
-    }
-    if (is_punct(c, ',')) {
-      c.bump();
-    } else if (!is_punct(c, '|')) {
-      expected(c, "`,` or `|`");
-    }
-  }
-  c.bump();
-  const Expr* body;
-  if (is_op(c, "->")) {
-    c.bump(2);
-    type(c, true);
-    if (!group_at(c, Delimiter::Brace)) expected(c, "`{`");
-    body = block(c, ExprKind::Block, c.pos);
-  } else {
-    body = expr(c, res & kNoStruct);
-  }
-  Expr* e = make(ExprKind::Closure, c, begin);
-  e->children = {body};
-  return e;
-}
-
-const Expr* ExprParser::jump(Cursor& c, ExprKind kind, unsigned res) {
-  const uint32_t begin = c.pos;
-  c.bump();
-  if ((kind == ExprKind::Break || kind == ExprKind::Continue) && is_lifetime(c)) c.bump(2);
-  // As in rustc: only `break` leaves a `{` in a condition to the loop body;
-  // the value itself is parsed without restrictions.
-  Expr* e;
-  if (kind == ExprKind::Become ||
-      (kind != ExprKind::Continue && can_begin_expr(c, kind == ExprKind::Break ? res : 0))) {
-    const Expr* value = expr(c, 0);
-    e = make(kind, c, begin);
-    e->children = {value};
-  } else {
-    e = make(kind, c, begin);
-  }
   return e;
 }
 

@@ -12,68 +12,26 @@
 #include <string>
 #include <string_view>
 
-#include "zuk/expr.hpp"
+#include "cursor.hpp"
+#include "keywords.hpp"
+#include "operators.hpp"
+#include "zuk/parser.hpp"
 
 namespace zuk::detail {
 
-// A read position in one stream (the top-level input or a group's inside).
-struct Cursor {
-  const TokenStream* s;
-  uint32_t pos = 0;
-  uint32_t end = 0;
-  uint32_t last = 0;  // one past the last consumed tree; nodes end here
-  Span eof_span;      // where running out of trees is reported
+// Restrictions on the expression being parsed; none by default.
+struct Restrictions {
+  bool no_struct = false;   // `path {` is not a struct literal (conditions, scrutinees)
+  bool stmt = false;        // statement position: a leading block-like expression ends it
+  bool allow_let = false;   // `let` expressions allowed (conditions)
+  bool macro_stmt = false;  // with `stmt`, at a block statement: `m! { }` ends it too
 
-  Cursor(const TokenStream& stream, Span eof)
-      : s(&stream), end(static_cast<uint32_t>(stream.size())), eof_span(eof) {}
-
-  // Empty None-delimited groups carry nothing (an empty `$vis`, say) and are
-  // stepped over wherever the parser looks.
-  void skip_empty() {
-    while (pos < end) {
-      const Group* g = (*s)[pos].group();
-      if (!g || g->delimiter != Delimiter::None || !g->stream.empty()) break;
-      ++pos;
-    }
-  }
-  bool at_end() {
-    skip_empty();
-    return pos >= end;
-  }
-  // The tree k places ahead (no skipping between them).
-  const TokenTree* peek(uint32_t k = 0) {
-    skip_empty();
-    return pos + k < end ? &(*s)[pos + k] : nullptr;
-  }
-  void bump(uint32_t n = 1) {
-    pos += n;
-    last = pos;
-  }
-  Span span() {
-    const TokenTree* t = peek();
-    return t ? t->span() : eof_span;
-  }
+  // An operand's: statement position ends at the operator.
+  constexpr Restrictions operand() const { return {no_struct, false, allow_let, false}; }
 };
 
-// The operator that the Joint-glued punctuation at a position forms, by
-// longest match among Rust's multi-character operators; `len` trees long.
-// Empty text when the tree there is not punctuation.
-struct Op {
-  std::string_view text;
-  uint32_t len = 0;
-};
-Op op_at(Cursor& c, uint32_t k = 0);
-
-// Restrictions on the expression being parsed.
-enum Res : unsigned {
-  kNoStruct = 1,  // `path {` is not a struct literal (conditions, scrutinees)
-  kStmt = 2,      // statement position: a leading block-like expression ends it
-  kAllowLet = 4,  // `let` expressions allowed (conditions)
-  kMacroStmt = 8, // with kStmt, at a block statement: `m! { }` ends it too
-};
-
-// Keywords that can never start an expression, a path or a binding.
-bool is_reserved(std::string_view word);
+// An `if` or `while` condition: `let` allowed, and a `{` opens the body.
+inline constexpr Restrictions kCondition{.no_struct = true, .allow_let = true};
 
 // First token of s[from..], looking into None-delimited groups.
 std::optional<Span> first_token(const TokenStream& s, uint32_t from);
@@ -112,44 +70,59 @@ class ExprParser {
   const Group* group_at(Cursor& c, Delimiter d, uint32_t k = 0);
   const Group* delimited_at(Cursor& c, uint32_t k = 0);  // (), [] or {}
   bool is_path_start_ident(Cursor& c, uint32_t k = 0);
-  bool can_begin_expr(Cursor& c, unsigned res);
+  bool can_begin_expr(Cursor& c, Restrictions res);
   void expect_punct(Cursor& c, char ch, std::string_view what);
   void skip_outer_attrs(Cursor& c);
   void skip_inner_attrs(Cursor& c);
+  // The `,` between two elements of a list inside a group.
+  void list_comma(Cursor& inner);
+  // A comma-separated list that fills the rest of a group's inside: calls
+  // item(inner) at each element; a trailing comma is allowed.
+  template <class Item>
+  void comma_separated(Cursor& inner, Item item) {
+    while (!inner.at_end()) {
+      item(inner);
+      if (inner.at_end()) return;
+      list_comma(inner);
+    }
+  }
 
   // Expressions (parser.cpp).
-  const Expr* expr(Cursor& c, unsigned res);  // one nesting level deeper
-  const Expr* assoc(Cursor& c, int min_prec, unsigned res);
-  const Expr* assoc_rest(Cursor& c, int min_prec, const Expr* lhs, unsigned res);
-  const Expr* prefix_range(Cursor& c, unsigned res);
-  const Expr* prefix(Cursor& c, unsigned res);
-  const Expr* postfix(Cursor& c, const Expr* e, unsigned res);
+  const Expr* expr(Cursor& c, Restrictions res);  // one nesting level deeper
+  const Expr* assoc(Cursor& c, int min_prec, Restrictions res);
+  const Expr* assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Restrictions res);
+  const Expr* prefix_range(Cursor& c, Restrictions res);
+  const Expr* prefix(Cursor& c, Restrictions res);
+  const Expr* postfix(Cursor& c, const Expr* e, Restrictions res);
   const Expr* dot_suffix(Cursor& c, const Expr* receiver);
-  const Expr* bottom(Cursor& c, unsigned res);
-  const Expr* ident_expr(Cursor& c, unsigned res);
-  const Expr* path_expr(Cursor& c, uint32_t begin, unsigned res, bool qualified);
-  const Expr* path_tail(Cursor& c, uint32_t begin, unsigned res, bool generic);
-  const Expr* none_group(Cursor& c, unsigned res);
+  const Expr* bottom(Cursor& c, Restrictions res);
+  const Expr* ident_expr(Cursor& c, Restrictions res);
+  const Expr* path_expr(Cursor& c, uint32_t begin, Restrictions res, bool qualified);
+  const Expr* path_tail(Cursor& c, uint32_t begin, Restrictions res, bool generic);
+  const Expr* none_group(Cursor& c, Restrictions res);
   const Expr* paren(Cursor& c);
   const Expr* array(Cursor& c);
   const Expr* struct_lit(Cursor& c, uint32_t begin);
   void comma_list(Cursor& inner, std::vector<const Expr*>& out);
+
+  // Control flow and closures (parser_control.cpp).
   const Expr* labeled(Cursor& c);
   const Expr* if_expr(Cursor& c, uint32_t begin);
-  const Expr* let_expr(Cursor& c, unsigned res);
+  const Expr* let_expr(Cursor& c, Restrictions res);
   const Expr* match_expr(Cursor& c, uint32_t begin);
   const Expr* loop_expr(Cursor& c, uint32_t begin);
   const Expr* while_expr(Cursor& c, uint32_t begin);
   const Expr* for_expr(Cursor& c, uint32_t begin);
-  const Expr* closure(Cursor& c, uint32_t begin, unsigned res);
-  const Expr* jump(Cursor& c, ExprKind kind, unsigned res);
+  const Expr* closure(Cursor& c, uint32_t begin, Restrictions res);
+  const Expr* jump(Cursor& c, ExprKind kind, Restrictions res);
   bool is_closure_start(Cursor& c, uint32_t k = 0);
+
   // Block-like expressions end a statement or match arm without `;`/`,`.
   static bool is_block_like(const Expr* e);
   static bool is_brace_macro(const Expr* e);
   // At statement start, a finished block-like expression takes no
   // operators, calls or indexing.
-  static bool is_complete(const Expr* e, unsigned res);
+  static bool is_complete(const Expr* e, Restrictions res);
 
   // Blocks and statements (parser_stmts.cpp).
   const Expr* block(Cursor& c, ExprKind kind, uint32_t begin);
@@ -197,6 +170,20 @@ class DepthGuard {
 
  private:
   ExprParser& p_;
+};
+
+// Sets a flag for as long as it lives and then restores the value it had,
+// also when a parse failure unwinds through it.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
 };
 
 }  // namespace zuk::detail

@@ -18,46 +18,39 @@ void ExprParser::pattern(Cursor& c, bool top_alt) {
 }
 
 void ExprParser::pattern_list(Cursor& inner) {
-  while (!inner.at_end()) {
-    pattern(inner, true);
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+  comma_separated(inner, [&](Cursor& in) { pattern(in, true); });
 }
 
 void ExprParser::struct_pattern(Cursor& inner) {
-  while (!inner.at_end()) {
-    skip_outer_attrs(inner);
-    if (is_op(inner, "..")) {
-      inner.bump(2);
-      if (!inner.at_end()) fail(inner.span(), "expected `}`");
+  comma_separated(inner, [&](Cursor& in) {
+    skip_outer_attrs(in);
+    if (is_op(in, "..")) {
+      // The rest pattern ends the list.
+      in.bump(2);
+      if (!in.at_end()) fail(in.span(), "expected `}`");
       return;
     }
-    if (is_kw(inner, "box")) inner.bump();
+    if (is_kw(in, "box")) in.bump();
     bool binding = false;
-    if (is_kw(inner, "ref")) {
-      inner.bump();
+    if (is_kw(in, "ref")) {
+      in.bump();
       binding = true;
     }
-    if (is_kw(inner, "mut")) {
-      inner.bump();
+    if (is_kw(in, "mut")) {
+      in.bump();
       binding = true;
     }
-    const TokenTree* t = inner.peek();
+    const TokenTree* t = in.peek();
     const bool named = t && t->ident() && !is_reserved(t->ident()->text);
-    if (!named && !(t && t->literal() && !binding)) expected(inner, "field pattern");
-    inner.bump();
-    if (!binding && is_op(inner, ":")) {
-      inner.bump();
-      pattern(inner, true);
+    if (!named && !(t && t->literal() && !binding)) expected(in, "field pattern");
+    in.bump();
+    if (!binding && is_op(in, ":")) {
+      in.bump();
+      pattern(in, true);
     } else if (!named) {
-      expected(inner, "`:`");
+      expected(in, "`:`");
     }
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+  });
 }
 
 bool ExprParser::range_end_starts(Cursor& c) {

@@ -29,7 +29,7 @@ void ExprParser::block_body(Cursor& b) {
       skip_item(b);
       continue;
     }
-    const Expr* e = expr(b, kStmt | kMacroStmt);
+    const Expr* e = expr(b, {.stmt = true, .macro_stmt = true});
     if (b.at_end()) break;
     if (is_punct(b, ';')) {
       b.bump();
@@ -49,7 +49,7 @@ void ExprParser::let_stmt(Cursor& b) {
   }
   if (is_op(b, "=")) {
     b.bump();
-    expr(b, 0);
+    expr(b, {});
     if (is_kw(b, "else")) {
       b.bump();
       block(b, ExprKind::Block, b.pos);

@@ -6,14 +6,6 @@
 
 namespace zuk::detail {
 
-namespace {
-
-bool is_depth_failure(const ParseFailure& f) {
-  return !f.error.messages.empty() && f.error.messages[0].text.rfind("expression nested too deeply", 0) == 0;
-}
-
-}  // namespace
-
 // Expression-style segments: `a::b::<T>::c`; generic arguments only after
 // `::`. Starts at the first segment's identifier.
 void ExprParser::expr_segments(Cursor& c, bool& generic) {
@@ -53,7 +45,7 @@ void ExprParser::type_segments(Cursor& c) {
         try {
           generic_args(c);
         } catch (const ParseFailure& f) {
-          if (is_depth_failure(f)) throw;
+          if (f.error.kind == ErrorKind::NestedTooDeeply) throw;
           fail(lt, "`<` is interpreted as a start of generic arguments for `" + seg->ident()->text +
                        "`, not a " + (o.text == "<" ? "comparison" : "shift"));
         }
@@ -61,12 +53,7 @@ void ExprParser::type_segments(Cursor& c) {
     } else if (const Group* g = group_at(c, Delimiter::Parenthesis)) {
       c.bump();
       Cursor inner(g->stream, g->span);
-      while (!inner.at_end()) {
-        type(inner, true);
-        if (inner.at_end()) break;
-        if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-        inner.bump();
-      }
+      comma_separated(inner, [&](Cursor& in) { type(in, true); });
       if (is_op(c, "->")) {
         c.bump(2);
         type(c, false);
@@ -200,15 +187,8 @@ void ExprParser::generic_params(Cursor& c) {
 }
 
 void ExprParser::cast_type(Cursor& c) {
-  bool outer = in_cast_;
-  in_cast_ = true;
-  try {
-    type(c, false);
-  } catch (...) {
-    in_cast_ = outer;
-    throw;
-  }
-  in_cast_ = outer;
+  FlagScope in_cast(in_cast_, true);
+  type(c, false);
 }
 
 void ExprParser::type(Cursor& c, bool allow_plus) {
@@ -234,19 +214,15 @@ void ExprParser::type_inner(Cursor& c, bool allow_plus) {
           }
           return;
         }
-        while (!inner.at_end()) {
-          if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-          inner.bump();
-          if (inner.at_end()) break;
-          type(inner, true);
-        }
+        list_comma(inner);
+        comma_separated(inner, [&](Cursor& in) { type(in, true); });
         return;
       }
       case Delimiter::Bracket:
         type(inner, true);
         if (is_punct(inner, ';')) {
           inner.bump();
-          expr(inner, 0);
+          expr(inner, {});
         }
         if (!inner.at_end()) fail(inner.span(), "expected `]`");
         return;
@@ -349,19 +325,16 @@ void ExprParser::fn_ptr_type(Cursor& c) {
   if (!g) expected(c, "`(`");
   c.bump();
   Cursor inner(g->stream, g->span);
-  while (!inner.at_end()) {
-    skip_outer_attrs(inner);
-    if (is_op(inner, "...")) {
-      inner.bump(3);
-    } else {
-      const TokenTree* t = inner.peek();
-      if (t && t->ident() && is_op(inner, ":", 1)) inner.bump(2);  // parameter name
-      type(inner, true);
+  comma_separated(inner, [&](Cursor& in) {
+    skip_outer_attrs(in);
+    if (is_op(in, "...")) {
+      in.bump(3);
+      return;
     }
-    if (inner.at_end()) break;
-    if (!is_punct(inner, ',')) fail(inner.span(), "expected `,`");
-    inner.bump();
-  }
+    const TokenTree* t = in.peek();
+    if (t && t->ident() && is_op(in, ":", 1)) in.bump(2);  // parameter name
+    type(in, true);
+  });
   if (is_op(c, "->")) {
     c.bump(2);
     type(c, false);

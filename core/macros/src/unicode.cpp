@@ -1,6 +1,7 @@
-// Character classes of Rust source text: identifier characters (XID_Start /
-// XID_Continue) and the whitespace the compiler skips.
-#include "lexing.hpp"
+// Character classes of Rust source text (identifier characters, XID_Start /
+// XID_Continue, and the whitespace the compiler skips) and the UTF-8 they
+// are read from.
+#include "unicode.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -291,6 +292,73 @@ bool is_whitespace(char32_t c) {
     default:
       return false;
   }
+}
+
+// ---------------------------------------------------------------- UTF-8 --
+
+Utf8Char decode_utf8(std::string_view s, size_t pos) {
+  if (pos >= s.size()) return {0, 0};
+  auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) return {b0, 1};
+  uint32_t len;
+  char32_t c;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+  } else {
+    return {0xFFFD, 1};
+  }
+  if (s.size() - pos < len) return {0xFFFD, 1};
+  for (uint32_t i = 1; i < len; ++i) {
+    auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
+    c = (c << 6) | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF.
+  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF)) {
+    return {0xFFFD, 1};
+  }
+  return {c, len};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+size_t invalid_utf8_offset(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    Utf8Char u = decode_utf8(s, i);
+    // A real U+FFFD is three bytes long; length 1 means a malformed byte.
+    if (u.ch == 0xFFFD && u.len == 1) return i;
+    i += u.len;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace zuk::lexing

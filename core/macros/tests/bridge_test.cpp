@@ -324,6 +324,7 @@ TEST(BridgeDecode, NestingLimit) {
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->messages.size(), 1u);
     EXPECT_EQ(e->messages[0].text, "delimiters nested too deeply (more than 256 levels)");
+    EXPECT_EQ(e->kind, ErrorKind::NestedTooDeeply);
     EXPECT_EQ(e->messages[0].start, Span{kMaxNesting + 1});
   }
 }

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
+#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {
 namespace {
 
-using test::lex_ok;
+using test_support::lex_ok;
 
 // The derive input as a packing macro produces it: the body sits in the
 // third tree of a `stringify!(...)` behind the variant's discriminant.
@@ -50,6 +51,9 @@ TEST(DeriveWrapper, GeneratedNames) {
       {"Nested_2", "", invalid},
       {"NestedX", "", invalid},
       {"Nested18446744073709551616", "",
+       "panic: called `Result::unwrap()` on an `Err` value: ParseIntError { kind: PosOverflow }"},
+      // Left to right, the first fault wins.
+      {"Nested99999999999999999999x", "",
        "panic: called `Result::unwrap()` on an `Err` value: ParseIntError { kind: PosOverflow }"},
   };
   for (const auto& c : cases) {

@@ -3,13 +3,13 @@
 #include <functional>
 #include <string>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {
 namespace {
 
-using test::lex_ok;
+using test_support::lex_ok;
 
 // Visits every tree at any depth.
 void walk(const TokenStream& s, const std::function<void(const TokenTree&)>& f) {
@@ -158,7 +158,7 @@ TEST(Pretty, ReadsAsWritten) {
   for (const char* text : {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]",
                            "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?",
                            "#[allow(unused)] 1u8", "x?.y"}) {
-    EXPECT_EQ(pretty(test::lex_ok(text).stream), text);
+    EXPECT_EQ(pretty(test_support::lex_ok(text).stream), text);
   }
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
 #include "zuk/bridge.h"
 #include "zuk/expand.hpp"
-#include "zuk/keys.hpp"
+#include "zuk/body.hpp"
 #include "zuk/literal.hpp"
 
 namespace zuk {
@@ -144,7 +144,7 @@ TEST(Limits, HugeLiteralKeys) {
 TEST(Limits, AtMostFourBillionKeys) {
   // Counting is cheap, building that many keys is not: the bound is checked
   // on the count alone.
-  Lexed l = test::lex_ok("\"last\"");
+  Lexed l = test_support::lex_ok("\"last\"");
   ExprArena arena;
   Parser p(l.stream, arena);
   const Expr* last = p.parse_expr();

@@ -1,4 +1,4 @@
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "test_util.hpp"
+#include "test_support.hpp"
 
 namespace zuk {
 namespace {
 
-using test::lex_ok;
+using test_support::lex_ok;
 
 std::string kind_name(ExprKind k) {
   static constexpr const char* names[] = {
@@ -56,6 +56,7 @@ struct Outcome {
   std::string printed;  // its tokens printed back
   std::string rest;     // what followed it, as text
   std::string error;    // "message @ L:C-L:C"
+  ErrorKind kind = ErrorKind::Syntax;
 };
 
 // Parses one expression from `text` and reports what was left after it.
@@ -72,7 +73,8 @@ Outcome parse_one(std::string_view text) {
     out.rest = text_of(l.stream, e->end, static_cast<uint32_t>(l.stream.size()));
   } catch (const ParseFailure& f) {
     const ErrorMessage& m = f.error.messages.at(0);
-    out.error = m.text + " @ " + test::where(l.map, m.start, m.end);
+    out.error = m.text + " @ " + test_support::where(l.map, m.start, m.end);
+    out.kind = f.error.kind;
   }
   return out;
 }
@@ -118,7 +120,7 @@ TEST(ParserCorpus, EveryValueEndsBeforeTheTopLevelComma) {
       EXPECT_FALSE(p.first_unread());
     } catch (const ParseFailure& f) {
       ADD_FAILURE() << f.error.messages.at(0).text << " @ "
-                    << test::where(body.map, f.error.messages[0].start, f.error.messages[0].end);
+                    << test_support::where(body.map, f.error.messages[0].start, f.error.messages[0].end);
     }
   }
 }
@@ -252,7 +254,7 @@ TEST(ParserErrors, PunctuationOfTheEntryGrammar) {
       ADD_FAILURE() << c.text << ": no error";
     } catch (const ParseFailure& f) {
       const ErrorMessage& m = f.error.messages.at(0);
-      EXPECT_EQ(m.text + " @ " + test::where(l.map, m.start, m.end), c.error) << c.text;
+      EXPECT_EQ(m.text + " @ " + test_support::where(l.map, m.start, m.end), c.error) << c.text;
     }
   }
   // Two commas: the second is where an expression was needed.
@@ -268,7 +270,7 @@ TEST(ParserErrors, PunctuationOfTheEntryGrammar) {
     ADD_FAILURE();
   } catch (const ParseFailure& f) {
     EXPECT_EQ(f.error.messages.at(0).text, "expected expression");
-    EXPECT_EQ(test::where(l.map, f.error.messages[0].start, f.error.messages[0].end), "1:11-1:12");
+    EXPECT_EQ(test_support::where(l.map, f.error.messages[0].start, f.error.messages[0].end), "1:11-1:12");
   }
 }
 
@@ -285,7 +287,7 @@ TEST(ParserErrors, InvalidButHarmlessInputDoesNotCrash) {
 
 TEST(ParserInvisibleGroups, InnerExpressionAndLeftovers) {
   Lexed inner = lex_ok("1u8 2");
-  TokenStream s = test::invisible(std::move(inner.stream));
+  TokenStream s = test_support::invisible(std::move(inner.stream));
   s.push(make_punct(',', Spacing::Alone));
   ExprArena arena;
   Parser p(s, arena);
@@ -567,6 +569,10 @@ TEST(ParserDepth, LimitIsExact) {
   EXPECT_EQ(error_of(repeat("[", 256) + repeat("]", 256)), "");
   // The error stands at the token that went one level too deep.
   EXPECT_EQ(error_of(repeat("!", 300) + "x"), kTooDeep + " @ 1:258-1:259");
+  // Its kind tells it apart, also where other errors are reworded (after `as`).
+  EXPECT_EQ(parse_one(repeat("-", 257) + "x").kind, ErrorKind::NestedTooDeeply);
+  EXPECT_EQ(parse_one("x as " + repeat("Vec<", 300) + "u8").kind, ErrorKind::NestedTooDeeply);
+  EXPECT_EQ(parse_one("x as Vec<u8 y").kind, ErrorKind::Syntax);
 }
 
 TEST(ParserDepth, ChainsFailCleanly) {

@@ -19,14 +19,14 @@
 //!
 //! Set ZUK_E2E_CASE to a substring of a case name to run only matching cases.
 
-mod common;
+mod test_support;
 
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
-use common::{json, Env};
+use test_support::{json, Env};
 
 #[test]
 fn compile_fail_cases() {

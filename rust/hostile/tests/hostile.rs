@@ -3,9 +3,9 @@
 //! sees, keys from every kind of macro_rules fragment, and unusual Unicode.
 //! Each must end in a clean compile error or a correct table.
 
-mod support;
+mod test_support;
 
-use support::Case;
+use test_support::Case;
 
 const NESTED_TOO_DEEPLY: &str = "delimiters nested too deeply (more than 256 levels)";
 const SYNTAX_TOO_DEEP: &str = "expression nested too deeply (more than 256 levels)";
@@ -144,7 +144,7 @@ fn deep_nesting() {
             " + 1".repeat(3000)
         ),
     ));
-    support::check(cases);
+    test_support::check(cases);
 }
 
 #[test]
@@ -252,7 +252,7 @@ fn long_literals() {
         table("Set", "f64", &format!("{}.5,", "7".repeat(10_000))),
         &[(UNSUPPORTED, &at(2, 5, 10_002))],
     ));
-    support::check(cases);
+    test_support::check(cases);
 }
 
 #[test]
@@ -311,7 +311,7 @@ fn malformed_literals() {
          fn main() { assert!(T.contains(&1) && T.contains(&15) && T.contains(&2)); assert_eq!(T.len(), 3); }\n"
             .to_string(),
     ));
-    support::check(cases);
+    test_support::check(cases);
 }
 
 #[test]
@@ -416,7 +416,7 @@ fn macro_rules_fragments() {
          fn main() { for k in 1..=4u8 { assert_eq!(T.get(&k), Some(&(k * 10))); } }\n"
             .to_string(),
     ));
-    support::check(cases);
+    test_support::check(cases);
 }
 
 #[test]
@@ -490,7 +490,7 @@ fn unicode() {
         table("Set", "&str", "\"a\u{202E}b\","),
         &[],
     ));
-    support::check(cases);
+    test_support::check(cases);
 }
 
 #[test]
@@ -532,7 +532,7 @@ fn derive_wrapper() {
             ("cannot find macro `proc_macro_call` in this scope", &at(4, 30, 15)),
         ],
     ));
-    support::check(cases);
+    test_support::check(cases);
 }
 
 /// Deep enough to pass the limit, shallow enough for rustc 1.63's own stack.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,15 @@ struct ParseError {
     return ParseError{{ErrorMessage{std::move(text), start, end}}, kind};
   }
 };
+
+// The message of every nesting limit: "WHAT nested too deeply (more than
+// LIMIT levels)".
+inline std::string nested_too_deeply_message(std::string_view what, uint32_t limit) {
+  return std::string(what) + " nested too deeply (more than " + std::to_string(limit) + " levels)";
+}
+inline ParseError nested_too_deeply(Span at, std::string_view what, uint32_t limit) {
+  return ParseError::at(at, nested_too_deeply_message(what, limit), ErrorKind::NestedTooDeeply);
+}
 
 // Thrown inside the parser only; the grammar entry points catch it and hand
 // the error back as a value.

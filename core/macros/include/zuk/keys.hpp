@@ -1,16 +1,13 @@
-// Keys, entries and the two body grammars.
+// Keys and entries: the typed value of a key expression, and its hash.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "zuk/error.hpp"
-#include "zuk/expr.hpp"
+#include "zuk/parser.hpp"
 #include "zuk/hash.hpp"
 
 namespace zuk {
@@ -28,11 +25,6 @@ struct ParsedKey {
   friend bool operator==(const ParsedKey&, const ParsedKey&) = default;
 };
 
-// Hash for sets of keys: the ordinal first, then the payload.
-struct ParsedKeyHash {
-  size_t operator()(const ParsedKey& k) const;
-};
-
 // The classified value of a key expression; nullopt when it is not a
 // supported key form. Outer attributes and doc comments before a key, or
 // before an element of an array key, belong to the literal they precede and
@@ -43,6 +35,10 @@ std::optional<ParsedKey> from_expr(const Expr& expr);
 // from_expr with the reason when there is no key: "unsupported key
 // expression" over the expression, or the `#[cfg]` error at the attribute.
 std::variant<ParsedKey, ParseError> classify_key(const Expr& expr);
+
+// Whether `e` is an expression with outer attributes before it (the
+// attributed expression is its one child).
+bool is_attributed(const Expr& e);
 
 struct Key {
   ParsedKey parsed;
@@ -57,31 +53,5 @@ struct Entry {
 void zuk_hash(const ParsedKey& k, SipHasher13& h);
 void zuk_hash(const Key& k, SipHasher13& h);
 void zuk_hash(const Entry& e, SipHasher13& h);
-
-// A parsed body. Expressions point into the input stream (which must outlive
-// the body) and into the arena.
-struct Map {
-  std::vector<Entry> entries;
-  std::unique_ptr<ExprArena> arena;
-};
-struct Set {
-  std::vector<Entry> entries;
-  std::unique_ptr<ExprArena> arena;
-};
-
-// Whole-body parses: the list grammar, the duplicate check, the encoding
-// clash check, then the whole-input rule.
-std::variant<Map, ParseError> parse_map(const TokenStream& body);
-std::variant<Set, ParseError> parse_set(const TokenStream& body);
-
-// Slot numbers are 32-bit, so a table holds at most 4294967295 keys; a body
-// with more fails over its last key.
-std::optional<ParseError> check_entry_count(size_t count, const Expr& last);
-
-// "duplicate key" over the later of the first two equal keys.
-std::optional<ParseError> check_duplicates(std::span<const Entry> entries);
-// Keys of different types with identical encodings can never be told apart
-// by any hash key; reported over the later key, naming the earlier.
-std::optional<ParseError> check_encodings(std::span<const Entry> entries);
 
 }  // namespace zuk

@@ -21,9 +21,9 @@ use std::process::{Command, Output};
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::time::Instant;
 
-#[path = "../../../e2e/tests/common/mod.rs"]
-mod common;
-use common::{json, Env};
+#[path = "../../../e2e/tests/test_support/mod.rs"]
+mod e2e_support;
+use e2e_support::{json, Env};
 
 /// What a case must come to.
 pub enum Expect {

@@ -8,7 +8,7 @@
 
 #include "zuk/lexer.hpp"
 
-namespace zuk::test {
+namespace zuk::test_support {
 
 inline Lexed lex_ok(std::string_view text) {
   auto r = lex(text);
@@ -35,4 +35,4 @@ inline TokenStream invisible(TokenStream inner) {
   return s;
 }
 
-}  // namespace zuk::test
+}  // namespace zuk::test_support

@@ -1,0 +1,43 @@
+// The body grammar of zuk_map! and zuk_set!: entries parsed from the body
+// tokens and checked as a whole.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "zuk/error.hpp"
+#include "zuk/parser.hpp"
+#include "zuk/keys.hpp"
+#include "zuk/tokens.hpp"
+
+namespace zuk {
+
+// A parsed body. Expressions point into the input stream (which must outlive
+// the body) and into the arena.
+struct Map {
+  std::vector<Entry> entries;
+  std::unique_ptr<ExprArena> arena;
+};
+// A set's body: entries whose values are all one `()` expression.
+using Set = Map;
+
+// Whole-body parses: the list grammar, the duplicate check, the encoding
+// clash check, then the whole-input rule.
+std::variant<Map, ParseError> parse_map(const TokenStream& body);
+std::variant<Set, ParseError> parse_set(const TokenStream& body);
+
+// Slot numbers are 32-bit, so a table holds at most 4294967295 keys; a body
+// with more fails over its last key.
+std::optional<ParseError> check_entry_count(size_t count, const Expr& last);
+
+// "duplicate key" over the later of the first two equal keys.
+std::optional<ParseError> check_duplicates(std::span<const Entry> entries);
+// Keys of different types with identical encodings can never be told apart
+// by any hash key; reported over the later key, naming the earlier.
+std::optional<ParseError> check_encodings(std::span<const Entry> entries);
+
+}  // namespace zuk

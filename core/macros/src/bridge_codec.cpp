@@ -1,0 +1,264 @@
+// Token buffers of the C ABI (format in bridge.h): the input buffer into the
+// token model, the output token model into a buffer.
+#include "zuk/bridge_codec.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "decimal.hpp"
+#include "unicode.hpp"
+#include "zuk/panic.hpp"
+
+namespace zuk::bridge {
+namespace {
+
+// Characters the compiler accepts in a punctuation token.
+bool is_punct_char(uint8_t c) {
+  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) !=
+                       std::string_view::npos;
+}
+
+struct Malformed {
+  std::string detail;
+};
+
+[[noreturn]] void malformed(std::string what, size_t offset) {
+  throw Malformed{std::move(what) + " at byte " + std::to_string(offset)};
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  bool done() const { return pos_ == bytes_.size(); }
+  size_t pos() const { return pos_; }
+
+  uint8_t u8(const char* what) {
+    if (bytes_.size() - pos_ < 1) malformed(std::string("truncated ") + what, pos_);
+    return bytes_[pos_++];
+  }
+
+  uint32_t u32(const char* what) {
+    if (bytes_.size() - pos_ < 4) malformed(std::string("truncated ") + what, pos_);
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[pos_ + static_cast<size_t>(i)];
+    pos_ += 4;
+    return v;
+  }
+
+  // A u32 length and that many bytes of non-empty UTF-8.
+  std::string text(const char* what) {
+    size_t at = pos_;
+    uint32_t len = u32(what);
+    if (len == 0) malformed(std::string("empty ") + what, at);
+    if (bytes_.size() - pos_ < len)
+      malformed(std::string(what) + " length " + std::to_string(len) + " exceeds the buffer", at);
+    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), len);
+    if (!lexing::is_utf8(s)) malformed(std::string(what) + " is not UTF-8", at);
+    pos_ += len;
+    return s;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+struct OpenGroup {
+  Delimiter delimiter;
+  uint32_t id;
+  std::vector<TokenTree> trees;
+};
+
+DecodeResult decode(std::span<const uint8_t> bytes) {
+  Reader r(bytes);
+  std::vector<TokenTree> top;
+  std::vector<OpenGroup> open;  // at most kMaxNesting entries
+  open.reserve(kMaxNesting);
+  // Groups beyond the limit are still checked for well-formedness but not
+  // built; this counts how many of them are open.
+  uint32_t skipped = 0;
+  std::optional<ParseError> too_deep;
+  uint32_t next_id = 0;
+
+  while (!r.done()) {
+    size_t at = r.pos();
+    uint8_t tag = r.u8("tag");
+    if (tag == kEnd) {
+      if (skipped > 0) {
+        --skipped;
+        continue;
+      }
+      if (open.empty()) malformed("END without an open group", at);
+      OpenGroup g = std::move(open.back());
+      open.pop_back();
+      auto& parent = open.empty() ? top : open.back().trees;
+      parent.push_back(Group{g.delimiter, TokenStream(std::move(g.trees)), Span{g.id + 1}, g.id});
+      continue;
+    }
+    if (tag > kLiteral) malformed("unknown record tag " + std::to_string(tag), at);
+    // Ids stop one short of kNoOrigin so that id + 1 still fits a handle.
+    if (next_id == kNoOrigin) malformed("too many token trees", at);
+    uint32_t id = next_id++;
+    Span span{id + 1};
+    auto& into = open.empty() ? top : open.back().trees;
+
+    switch (tag) {
+      case kGroup: {
+        uint8_t d = r.u8("delimiter");
+        if (d > static_cast<uint8_t>(Delimiter::None))
+          malformed("bad delimiter " + std::to_string(d), at);
+        if (skipped > 0 || open.size() == kMaxNesting) {
+          if (!too_deep) too_deep = nested_too_deeply(span, "delimiters", kMaxNesting);
+          ++skipped;
+        } else {
+          open.push_back(OpenGroup{static_cast<Delimiter>(d), id, {}});
+        }
+        break;
+      }
+      case kIdent: {
+        std::string text = r.text("identifier");
+        if (skipped == 0) into.push_back(Ident{std::move(text), span, id});
+        break;
+      }
+      case kPunct: {
+        uint8_t ch = r.u8("punctuation");
+        uint8_t spacing = r.u8("spacing");
+        if (!is_punct_char(ch)) malformed("bad punctuation character " + std::to_string(ch), at);
+        if (spacing > static_cast<uint8_t>(Spacing::Alone))
+          malformed("bad spacing " + std::to_string(spacing), at);
+        if (skipped == 0)
+          into.emplace_back(std::in_place_type<Punct>,
+                           Punct{static_cast<char>(ch), static_cast<Spacing>(spacing), span, id});
+        break;
+      }
+      case kLiteral: {
+        std::string text = r.text("literal");
+        if (skipped == 0) into.push_back(Literal{std::move(text), span, id});
+        break;
+      }
+    }
+  }
+  if (!open.empty() || skipped > 0) malformed("unclosed group", r.pos());
+  if (too_deep) return std::move(*too_deep);
+  return DecodedInput{TokenStream(std::move(top)), next_id};
+}
+
+// The value of a literal that reads `{n}u32` or `{n}u64` exactly as
+// Literal::u32_suffixed / u64_suffixed print it, with its tag.
+std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
+  if (text.size() < 4) return std::nullopt;
+  std::string_view suffix = text.substr(text.size() - 3);
+  Tag tag;
+  uint64_t max;
+  if (suffix == "u32") {
+    tag = kU32, max = UINT32_MAX;
+  } else if (suffix == "u64") {
+    tag = kU64, max = UINT64_MAX;
+  } else {
+    return std::nullopt;
+  }
+  std::string_view digits = text.substr(0, text.size() - 3);
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  Decimal<uint64_t> d = parse_decimal(digits, max);
+  if (d.fault != DecimalFault::None) return std::nullopt;
+  return std::pair{tag, d.value};
+}
+
+class Writer {
+ public:
+  void u8(uint8_t v) { out_.push_back(v); }
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void text(const std::string& s) {
+    if (s.size() > UINT32_MAX) throw Panic{"internal error: token text too long"};
+    u32(static_cast<uint32_t>(s.size()));
+    out_.insert(out_.end(), s.begin(), s.end());
+  }
+  std::vector<uint8_t> take() { return std::move(out_); }
+
+ private:
+  std::vector<uint8_t> out_;
+};
+
+}  // namespace
+
+DecodeResult decode_input(std::span<const uint8_t> bytes) {
+  try {
+    return decode(bytes);
+  } catch (Malformed& m) {
+    return MalformedBuffer{std::move(m.detail)};
+  }
+}
+
+std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees) {
+  auto handle = [&](Span s) {
+    if (s.handle > input_trees)
+      throw Panic{"internal error: span handle " + std::to_string(s.handle) + " out of range"};
+    return s.handle;
+  };
+  Writer w;
+  struct Frame {
+    const TokenStream* stream;
+    size_t next;
+  };
+  std::vector<Frame> stack{{&stream, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.stream->size()) {
+      stack.pop_back();
+      if (!stack.empty()) w.u8(kEnd);
+      continue;
+    }
+    const TokenTree& t = (*f.stream)[f.next++];
+    if (uint32_t k = t.origin(); k != kNoOrigin) {
+      if (k >= input_trees)
+        throw Panic{"internal error: copy of input tree " + std::to_string(k) + " out of range"};
+      w.u8(kCopy);
+      w.u32(k);
+    } else if (const Group* g = t.group()) {
+      auto d = static_cast<uint8_t>(g->delimiter);
+      if (d > static_cast<uint8_t>(Delimiter::None)) throw Panic{"internal error: bad delimiter"};
+      w.u8(kGroup);
+      w.u8(d);
+      w.u32(handle(g->span));
+      stack.push_back(Frame{&g->stream, 0});  // invalidates f
+    } else if (const Ident* i = t.ident()) {
+      w.u8(kIdent);
+      w.u32(handle(i->span));
+      w.text(i->text);
+    } else if (const Punct* p = t.punct()) {
+      auto ch = static_cast<uint8_t>(p->ch);
+      auto spacing = static_cast<uint8_t>(p->spacing);
+      if (!is_punct_char(ch) || spacing > static_cast<uint8_t>(Spacing::Alone))
+        throw Panic{"internal error: bad punctuation token"};
+      w.u8(kPunct);
+      w.u8(ch);
+      w.u8(spacing);
+      w.u32(handle(p->span));
+    } else {
+      const Literal* l = t.literal();
+      if (auto n = suffixed_int(l->text)) {
+        w.u8(n->first);
+        w.u32(handle(l->span));
+        if (n->first == kU32)
+          w.u32(static_cast<uint32_t>(n->second));
+        else
+          w.u64(n->second);
+      } else {
+        w.u8(kLiteral);
+        w.u32(handle(l->span));
+        w.text(l->text);
+      }
+    }
+  }
+  return w.take();
+}
+
+}  // namespace zuk::bridge
