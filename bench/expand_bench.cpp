@@ -15,6 +15,8 @@
 
 #include "zuk/bridge.h"
 #include "zuk/bridge_codec.hpp"
+#include "zuk/body.hpp"
+#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/keys.hpp"
 #include "zuk/lexer.hpp"

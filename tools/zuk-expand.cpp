@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "layout.hpp"
+#include "zuk/body.hpp"
+#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/keys.hpp"
 #include "zuk/lexer.hpp"

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "zuk/body.hpp"
+#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/lexer.hpp"
 

@@ -1,5 +1,8 @@
 #include "zuk/expand.hpp"
 
+#include "zuk/body.hpp"
+#include "zuk/derive.hpp"
+
 #include <string>
 
 #include "zuk/derive.hpp"

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "test_support.hpp"
+#include "zuk/body.hpp"
+#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 
 namespace zuk {

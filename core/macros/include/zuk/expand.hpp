@@ -6,8 +6,7 @@
 #include <span>
 #include <variant>
 
-#include "zuk/body.hpp"
-#include "zuk/derive.hpp"
+#include "zuk/keys.hpp"
 #include "zuk/error.hpp"
 #include "zuk/generator.hpp"
 #include "zuk/tokens.hpp"
