@@ -22,7 +22,7 @@ use std::collections::{BTreeMap, HashMap};
 use std::fmt::Write as _;
 use std::hash::{BuildHasherDefault, Hash, Hasher};
 use std::hint::black_box;
-use std::io::Write as _;
+use std::io::{IsTerminal, Write as _};
 use std::process::Command;
 use std::time::Instant;
 
@@ -880,13 +880,13 @@ fn main() {
         }
     };
     for case in CASES.iter().filter(|c| chosen(c)) {
-        eprint!("\rhot  {:>8} {:>6}   ", case.kind, case.n);
+        progress("hot", case);
         (case.hot)(&mut bench);
     }
     if cold_rounds > 0 {
         let exe = std::env::current_exe().expect("own path");
         for (i, case) in CASES.iter().enumerate().filter(|(_, c)| chosen(c)) {
-            eprint!("\rcold {:>8} {:>6}   ", case.kind, case.n);
+            progress("cold", case);
             let out = Command::new(&exe)
                 .args([
                     "--rounds",
@@ -910,7 +910,9 @@ fn main() {
                 .extend(read_rows(&String::from_utf8_lossy(&out.stdout)));
         }
     }
-    eprintln!("\r{:40}", "");
+    if std::io::stderr().is_terminal() {
+        eprint!("\r{:40}\r", "");
+    }
 
     let mut report = String::new();
     writeln!(
@@ -948,6 +950,13 @@ fn main() {
     std::io::stdout().flush().unwrap();
     if let Some(path) = tsv_path {
         std::fs::write(&path, tsv(&bench.rows)).unwrap_or_else(|e| panic!("{path}: {e}"));
+    }
+}
+
+/// Which case runs, on one line of a terminal.
+fn progress(mode: &str, case: &Case) {
+    if std::io::stderr().is_terminal() {
+        eprint!("\r{mode:4} {:>8} {:>6}   ", case.kind, case.n);
     }
 }
 
