@@ -58,7 +58,7 @@ args=(--rounds "$rounds" --tsv "$out/lookup.tsv")
 [ "$cold" = 1 ] && args+=(--cold "$cold_rounds")
 {
   echo "zuk lookup benchmark at $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo '?')" \
-    "$(git -C "$here" status --porcelain 2>/dev/null | grep -q . && echo '(work tree has changes)')"
+    "$(git -C "$here" status --porcelain --untracked-files=no 2>/dev/null | grep -q . && echo '(work tree has changes)')"
   echo "machine: $(nproc) CPUs, $(uname -sr), $(rustc --version); load: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
   "$target/release/zuk-lookup-bench" "${args[@]}"
