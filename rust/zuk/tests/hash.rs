@@ -190,7 +190,7 @@ fn one_pass_bytes_and_text_match_the_streaming_hasher() {
             };
             assert_eq!(bytes[..].zuk_hash128(k0, k1), expect, "[u8] len {len}");
             assert_eq!(
-                (&&bytes[..]).zuk_hash128(k0, k1),
+                <&[u8] as ZukHash>::zuk_hash128(&&bytes[..], k0, k1),
                 expect,
                 "&&[u8] len {len}"
             );
@@ -228,7 +228,7 @@ fn check_array<const N: usize>(rng: &mut Rng) {
         a.iter_mut().for_each(|b| *b = rng.next() as u8);
         assert_eq!(a.zuk_hash128(k0, k1), streamed(&a[..], k0, k1), "[u8; {N}]");
         assert_eq!(
-            (&a).zuk_hash128(k0, k1),
+            <&[u8; N] as ZukHash>::zuk_hash128(&&a, k0, k1),
             streamed(&a[..], k0, k1),
             "&[u8; {N}]"
         );
@@ -262,7 +262,11 @@ fn one_pass_scalars_match_the_streaming_hasher() {
         for v in values {
             let (k0, k1) = rng.key();
             assert_eq!(v.zuk_hash128(k0, k1), streamed(&v, k0, k1), "{v:?}");
-            assert_eq!((&v).zuk_hash128(k0, k1), streamed(&v, k0, k1), "&{v:?}");
+            assert_eq!(
+                <&T as ZukHash>::zuk_hash128(&&v, k0, k1),
+                streamed(&v, k0, k1),
+                "&{v:?}"
+            );
         }
     }
     let mut rng = Rng(3);
