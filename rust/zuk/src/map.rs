@@ -168,9 +168,9 @@ impl<K: 'static, V: 'static> Map<K, V> {
 
     /// The one slot that can hold `key`, if the map has that key.
     ///
-    /// Always inlined, hash included: a lookup is a few dozen instructions
-    /// whose cost is mostly the hash, and a call would pass its state
-    /// through memory. Nothing here can panic, whatever the fields hold.
+    /// Always inlined, hash included: out of line, the lookup of a `&str`
+    /// became a call, and the hash state went through memory. Nothing here
+    /// can panic, whatever the fields hold.
     #[inline(always)]
     fn find<Q>(&self, key: &Q) -> Option<&(K, V)>
     where
