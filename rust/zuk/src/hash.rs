@@ -4,17 +4,170 @@
 //! detail here (byte order, key halves, output split) is fixed: changing any
 //! of it makes every lookup miss.
 
+/// The four SipHash state words.
+#[derive(Clone, Copy, Debug)]
+struct State {
+    v0: u64,
+    v1: u64,
+    v2: u64,
+    v3: u64,
+}
+
+impl State {
+    #[inline(always)]
+    const fn new(k0: u64, k1: u64) -> State {
+        State {
+            v0: k0 ^ 0x736f_6d65_7073_6575,
+            // The 128-bit output mode flips 0xee into the second constant.
+            v1: k1 ^ 0x646f_7261_6e64_6f83,
+            v2: k0 ^ 0x6c79_6765_6e65_7261,
+            v3: k1 ^ 0x7465_6462_7974_6573,
+        }
+    }
+
+    #[inline(always)]
+    fn round(&mut self) {
+        self.v0 = self.v0.wrapping_add(self.v1);
+        self.v1 = self.v1.rotate_left(13);
+        self.v1 ^= self.v0;
+        self.v0 = self.v0.rotate_left(32);
+        self.v2 = self.v2.wrapping_add(self.v3);
+        self.v3 = self.v3.rotate_left(16);
+        self.v3 ^= self.v2;
+        self.v0 = self.v0.wrapping_add(self.v3);
+        self.v3 = self.v3.rotate_left(21);
+        self.v3 ^= self.v0;
+        self.v2 = self.v2.wrapping_add(self.v1);
+        self.v1 = self.v1.rotate_left(17);
+        self.v1 ^= self.v2;
+        self.v2 = self.v2.rotate_left(32);
+    }
+
+    #[inline(always)]
+    fn compress(&mut self, m: u64) {
+        self.v3 ^= m;
+        self.round();
+        self.v0 ^= m;
+    }
+
+    /// Compresses the last word (which carries the length byte) and
+    /// finishes into `(h1, h2)`.
+    #[inline(always)]
+    fn finish(mut self, last: u64) -> (u64, u64) {
+        self.compress(last);
+        self.v2 ^= 0xee;
+        self.round();
+        self.round();
+        self.round();
+        let h1 = self.v0 ^ self.v1 ^ self.v2 ^ self.v3;
+        self.v1 ^= 0xdd;
+        self.round();
+        self.round();
+        self.round();
+        let h2 = self.v0 ^ self.v1 ^ self.v2 ^ self.v3;
+        (h1, h2)
+    }
+}
+
+/// The last message word: the bytes after the last full word, below the
+/// message length modulo 256.
+#[inline(always)]
+fn last_word(len: usize, tail: u64) -> u64 {
+    ((len as u64) << 56) | tail
+}
+
+/// Eight bytes as a little-endian number; `word` always has eight.
+#[inline(always)]
+fn le64(word: &[u8]) -> u64 {
+    match word.try_into() {
+        Ok(bytes) => u64::from_le_bytes(bytes),
+        Err(_) => 0,
+    }
+}
+
+/// Four bytes as a little-endian number; `word` always has four.
+#[inline(always)]
+fn le32(word: &[u8]) -> u32 {
+    match word.try_into() {
+        Ok(bytes) => u32::from_le_bytes(bytes),
+        Err(_) => 0,
+    }
+}
+
+/// Fewer than 8 bytes as a little-endian number, in at most three loads.
+#[inline(always)]
+fn le_tail(bytes: &[u8]) -> u64 {
+    let n = bytes.len();
+    debug_assert!(n < 8);
+    if n >= 4 {
+        // Two overlapping halves; the shared bytes land in the same place.
+        let lo = le32(&bytes[..4]) as u64;
+        let hi = le32(&bytes[n - 4..]) as u64;
+        lo | (hi << (8 * (n - 4)))
+    } else if n > 0 {
+        (bytes[0] as u64)
+            | ((bytes[n / 2] as u64) << (8 * (n / 2)))
+            | ((bytes[n - 1] as u64) << (8 * (n - 1)))
+    } else {
+        0
+    }
+}
+
+/// SipHash-1-3/128 of `msg` in one pass: what a [`Hasher`] given `msg` in
+/// one or more writes finishes with.
+#[inline(always)]
+pub(crate) fn hash_bytes(k0: u64, k1: u64, msg: &[u8]) -> (u64, u64) {
+    let len = msg.len();
+    let mut state = State::new(k0, k1);
+    let tail = if len >= 8 {
+        let mut words = msg.chunks_exact(8);
+        for word in &mut words {
+            state.compress(le64(word));
+        }
+        // The tail bytes are the top of the last eight: one load, no
+        // branch on how many there are.
+        let r = len % 8;
+        let last = le64(&msg[len - 8..]);
+        if r == 0 {
+            0
+        } else {
+            last >> (64 - 8 * r)
+        }
+    } else {
+        le_tail(msg)
+    };
+    state.finish(last_word(len, tail))
+}
+
+/// SipHash-1-3/128 of a message known to be `W` full words and then
+/// `tail_len` bytes in `tail`.
+#[inline(always)]
+fn hash_words<const W: usize>(
+    k0: u64,
+    k1: u64,
+    words: [u64; W],
+    tail: u64,
+    tail_len: usize,
+) -> (u64, u64) {
+    let mut state = State::new(k0, k1);
+    for word in words {
+        state.compress(word);
+    }
+    state.finish(last_word(8 * W + tail_len, tail))
+}
+
 /// SipHash-1-3 with 128-bit output, in streaming form.
 ///
 /// The output depends only on the concatenation of all appended bytes, not on
 /// how they were split into [`write`](Hasher::write) calls. At most seven
 /// bytes are held back between calls; nothing is allocated.
+///
+/// Lookups of the standard key types do not come here: their encodings have
+/// one piece of known length, which `ZukHash::zuk_hash128` hashes in one
+/// pass with the same result. This form serves impls outside this crate.
 #[derive(Clone, Debug)]
 pub struct Hasher {
-    v0: u64,
-    v1: u64,
-    v2: u64,
-    v3: u64,
+    state: State,
     /// Pending bytes, little-endian in the low `ntail` bytes.
     tail: u64,
     ntail: usize,
@@ -22,61 +175,15 @@ pub struct Hasher {
     length: usize,
 }
 
-#[inline(always)]
-fn sip_round(v0: &mut u64, v1: &mut u64, v2: &mut u64, v3: &mut u64) {
-    *v0 = v0.wrapping_add(*v1);
-    *v1 = v1.rotate_left(13);
-    *v1 ^= *v0;
-    *v0 = v0.rotate_left(32);
-    *v2 = v2.wrapping_add(*v3);
-    *v3 = v3.rotate_left(16);
-    *v3 ^= *v2;
-    *v0 = v0.wrapping_add(*v3);
-    *v3 = v3.rotate_left(21);
-    *v3 ^= *v0;
-    *v2 = v2.wrapping_add(*v1);
-    *v1 = v1.rotate_left(17);
-    *v1 ^= *v2;
-    *v2 = v2.rotate_left(32);
-}
-
-/// Reads up to 8 bytes as a little-endian number.
-#[inline(always)]
-fn load_le(bytes: &[u8]) -> u64 {
-    let mut out = 0u64;
-    for (i, &b) in bytes.iter().enumerate() {
-        out |= (b as u64) << (8 * i);
-    }
-    out
-}
-
 impl Hasher {
     /// Creates a hasher from the two key halves.
     #[inline]
     pub const fn new(k0: u64, k1: u64) -> Hasher {
         Hasher {
-            v0: k0 ^ 0x736f_6d65_7073_6575,
-            // The 128-bit output mode flips 0xee into the second constant.
-            v1: k1 ^ 0x646f_7261_6e64_6f83,
-            v2: k0 ^ 0x6c79_6765_6e65_7261,
-            v3: k1 ^ 0x7465_6462_7974_6573,
+            state: State::new(k0, k1),
             tail: 0,
             ntail: 0,
             length: 0,
-        }
-    }
-
-    #[inline(always)]
-    fn compress(&mut self, m: u64) {
-        self.v3 ^= m;
-        sip_round(&mut self.v0, &mut self.v1, &mut self.v2, &mut self.v3);
-        self.v0 ^= m;
-    }
-
-    #[inline(always)]
-    fn rounds3(&mut self) {
-        for _ in 0..3 {
-            sip_round(&mut self.v0, &mut self.v1, &mut self.v2, &mut self.v3);
         }
     }
 
@@ -93,41 +200,31 @@ impl Hasher {
                 needed
             };
             let (head, rest) = msg.split_at(take);
-            self.tail |= load_le(head) << (8 * self.ntail);
+            self.tail |= le_tail(head) << (8 * self.ntail);
             if take < needed {
                 self.ntail += take;
                 return;
             }
             let m = self.tail;
-            self.compress(m);
+            self.state.compress(m);
             self.tail = 0;
             self.ntail = 0;
             msg = rest;
         }
         let mut words = msg.chunks_exact(8);
         for word in &mut words {
-            let mut buf = [0u8; 8];
-            buf.copy_from_slice(word);
-            self.compress(u64::from_le_bytes(buf));
+            self.state.compress(le64(word));
         }
         let rest = words.remainder();
-        self.tail = load_le(rest);
+        self.tail = le_tail(rest);
         self.ntail = rest.len();
     }
 
     /// Finishes the hash into its two 64-bit output words `(h1, h2)`.
-    #[inline]
+    #[inline(always)]
     #[must_use]
-    pub fn finish128(mut self) -> (u64, u64) {
-        let last = ((self.length as u64 & 0xff) << 56) | self.tail;
-        self.compress(last);
-        self.v2 ^= 0xee;
-        self.rounds3();
-        let h1 = self.v0 ^ self.v1 ^ self.v2 ^ self.v3;
-        self.v1 ^= 0xdd;
-        self.rounds3();
-        let h2 = self.v0 ^ self.v1 ^ self.v2 ^ self.v3;
-        (h1, h2)
+    pub fn finish128(self) -> (u64, u64) {
+        self.state.finish(last_word(self.length, self.tail))
     }
 }
 
@@ -152,12 +249,28 @@ impl Hasher {
 pub trait ZukHash {
     /// Appends the encoding of `self` to `state`.
     fn zuk_hash(&self, state: &mut Hasher);
+
+    /// What `Hasher::new(k0, k1)` finishes with after `zuk_hash(self)`.
+    /// The impls here compute it in one pass over the encoding; there is no
+    /// reason to override it elsewhere.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        let mut state = Hasher::new(k0, k1);
+        self.zuk_hash(&mut state);
+        state.finish128()
+    }
 }
 
 impl ZukHash for str {
     #[inline]
     fn zuk_hash(&self, state: &mut Hasher) {
         state.write(self.as_bytes());
+    }
+
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        hash_bytes(k0, k1, self.as_bytes())
     }
 }
 
@@ -166,6 +279,11 @@ impl ZukHash for [u8] {
     fn zuk_hash(&self, state: &mut Hasher) {
         state.write(self);
     }
+
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        hash_bytes(k0, k1, self)
+    }
 }
 
 impl<const N: usize> ZukHash for [u8; N] {
@@ -173,25 +291,67 @@ impl<const N: usize> ZukHash for [u8; N] {
     fn zuk_hash(&self, state: &mut Hasher) {
         state.write(self);
     }
+
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        hash_bytes(k0, k1, self)
+    }
 }
 
-macro_rules! int_zuk_hash {
-    ($($t:ty)*) => {$(
+/// Integers that fit the last message word: `$u` is the unsigned type of
+/// the same width, for the two's complement bytes.
+macro_rules! short_int_zuk_hash {
+    ($($t:ty => $u:ty),*) => {$(
         impl ZukHash for $t {
             #[inline]
             fn zuk_hash(&self, state: &mut Hasher) {
                 state.write(&self.to_le_bytes());
             }
+
+            #[inline(always)]
+            fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+                hash_words::<0>(k0, k1, [], *self as $u as u64, core::mem::size_of::<$t>())
+            }
         }
     )*};
 }
 
-int_zuk_hash!(u8 u16 u32 u64 u128 i8 i16 i32 i64 i128);
+short_int_zuk_hash!(u8 => u8, i8 => u8, u16 => u16, i16 => u16, u32 => u32, i32 => u32);
+
+macro_rules! long_int_zuk_hash {
+    ($($t:ty => $u:ty),*) => {$(
+        impl ZukHash for $t {
+            #[inline]
+            fn zuk_hash(&self, state: &mut Hasher) {
+                state.write(&self.to_le_bytes());
+            }
+
+            #[inline(always)]
+            fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+                let v = *self as $u;
+                let lo = v as u64;
+                let hi = (v >> 32 >> 32) as u64;
+                if core::mem::size_of::<$t>() == 8 {
+                    hash_words::<1>(k0, k1, [lo], 0, 0)
+                } else {
+                    hash_words::<2>(k0, k1, [lo, hi], 0, 0)
+                }
+            }
+        }
+    )*};
+}
+
+long_int_zuk_hash!(u64 => u64, i64 => u64, u128 => u128, i128 => u128);
 
 impl ZukHash for bool {
     #[inline]
     fn zuk_hash(&self, state: &mut Hasher) {
         state.write(&[*self as u8]);
+    }
+
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        hash_words::<0>(k0, k1, [], *self as u64, 1)
     }
 }
 
@@ -200,12 +360,22 @@ impl ZukHash for char {
     fn zuk_hash(&self, state: &mut Hasher) {
         state.write(&(*self as u32).to_le_bytes());
     }
+
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        hash_words::<0>(k0, k1, [], *self as u64, 4)
+    }
 }
 
 impl<T: ?Sized + ZukHash> ZukHash for &T {
     #[inline]
     fn zuk_hash(&self, state: &mut Hasher) {
         (**self).zuk_hash(state);
+    }
+
+    #[inline(always)]
+    fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
+        (**self).zuk_hash128(k0, k1)
     }
 }
 
@@ -225,12 +395,10 @@ pub struct Hashes {
 /// SipHash-1-3 keyed with `k0 = 0`, `k1 = hash_key`; `g` is the upper half of
 /// the first output word, `f1` its lower half, `f2` the lower half of the
 /// second word.
-#[inline]
+#[inline(always)]
 #[must_use]
 pub fn hash<T: ?Sized + ZukHash>(key: &T, hash_key: u64) -> Hashes {
-    let mut state = Hasher::new(0, hash_key);
-    key.zuk_hash(&mut state);
-    let (h1, h2) = state.finish128();
+    let (h1, h2) = key.zuk_hash128(0, hash_key);
     Hashes {
         g: (h1 >> 32) as u32,
         f1: h1 as u32,
@@ -240,7 +408,7 @@ pub fn hash<T: ?Sized + ZukHash>(key: &T, hash_key: u64) -> Hashes {
 
 /// `d2 + f1 * d1 + f2` in wrapping 32-bit arithmetic; the caller reduces it
 /// modulo the table length.
-#[inline]
+#[inline(always)]
 #[must_use]
 pub const fn displace(f1: u32, f2: u32, d1: u32, d2: u32) -> u32 {
     d2.wrapping_add(f1.wrapping_mul(d1)).wrapping_add(f2)

@@ -75,7 +75,11 @@ mod hash;
 mod map;
 mod set;
 
-pub use crate::hash::{displace, hash, Hasher, Hashes, ZukHash};
+pub use crate::hash::ZukHash;
+// What the emitted tables and the tests need at the crate root, but a user
+// never calls.
+#[doc(hidden)]
+pub use crate::hash::{displace, hash, Hasher, Hashes};
 pub use crate::map::{Entries, KeyEq, Keys, Map, Slice, Values};
 pub use crate::set::{Iter, Set};
 

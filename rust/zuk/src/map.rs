@@ -3,10 +3,11 @@ use core::iter::FusedIterator;
 use core::ops::{Deref, Index};
 use core::slice;
 
-use crate::hash::{displace, hash, ZukHash};
+use crate::hash::{displace, ZukHash};
 
 /// Backing storage of a table: a slice that the generated code places in
 /// static memory.
+#[doc(hidden)]
 pub enum Slice<T: 'static> {
     /// A slice with static lifetime, as the macros emit it.
     Static(&'static [T]),
@@ -64,35 +65,35 @@ pub trait KeyEq<Q: ?Sized> {
 }
 
 impl<T: ?Sized + Eq> KeyEq<T> for T {
-    #[inline]
+    #[inline(always)]
     fn key_eq(&self, query: &T) -> bool {
         self == query
     }
 }
 
 impl<T: ?Sized + Eq> KeyEq<T> for &T {
-    #[inline]
+    #[inline(always)]
     fn key_eq(&self, query: &T) -> bool {
         **self == *query
     }
 }
 
 impl<const N: usize> KeyEq<[u8]> for [u8; N] {
-    #[inline]
+    #[inline(always)]
     fn key_eq(&self, query: &[u8]) -> bool {
         self[..] == *query
     }
 }
 
 impl<const N: usize> KeyEq<[u8]> for &[u8; N] {
-    #[inline]
+    #[inline(always)]
     fn key_eq(&self, query: &[u8]) -> bool {
         self[..] == *query
     }
 }
 
 impl<const N: usize> KeyEq<[u8; N]> for &[u8] {
-    #[inline]
+    #[inline(always)]
     fn key_eq(&self, query: &[u8; N]) -> bool {
         **self == query[..]
     }
@@ -100,15 +101,31 @@ impl<const N: usize> KeyEq<[u8; N]> for &[u8] {
 
 /// An immutable map built at compile time by [`zuk_map!`](crate::zuk_map).
 ///
-/// The fields are public only so that the macro can build a map in a `static`
-/// or `const` item; their contents are the generator's layout and are not
-/// meant to be written by hand.
+/// A lookup hashes the key once and compares it with the one entry that the
+/// hash selects. The map is `Copy`: it is three words that point into static
+/// memory.
+///
+/// ```
+/// static STATUS: zuk::Map<u16, &'static str> = zuk::zuk_map! {
+///     200u16 => "OK",
+///     404u16 => "Not Found",
+///     503u16 => "Service Unavailable",
+/// };
+///
+/// assert_eq!(STATUS.get(&404), Some(&"Not Found"));
+/// assert_eq!(STATUS.len(), 3);
+/// ```
 pub struct Map<K: 'static, V: 'static> {
+    // The fields are public only so that the macro can build a map in a
+    // `static` or `const` item; they hold the generator's layout.
     /// The hash key that the table was laid out with.
+    #[doc(hidden)]
     pub key: u64,
     /// One displacement pair `(d1, d2)` per bucket.
+    #[doc(hidden)]
     pub disps: Slice<(u32, u32)>,
     /// The entries in slot order.
+    #[doc(hidden)]
     pub entries: Slice<(K, V)>,
 }
 
@@ -123,19 +140,38 @@ impl<K: 'static, V: 'static> Copy for Map<K, V> {}
 
 impl<K: 'static, V: 'static> Map<K, V> {
     /// The number of entries.
+    ///
+    /// ```
+    /// const DIGITS: zuk::Map<char, u8> = zuk::zuk_map! { '0' => 0, '1' => 1, '2' => 2 };
+    /// const N: usize = DIGITS.len();
+    ///
+    /// assert_eq!(N, 3);
+    /// ```
     #[inline]
     pub const fn len(&self) -> usize {
         self.entries.as_slice().len()
     }
 
     /// Whether the map has no entries.
+    ///
+    /// ```
+    /// static NONE: zuk::Map<&'static str, u8> = zuk::zuk_map! {};
+    /// static ONE: zuk::Map<&'static str, u8> = zuk::zuk_map! { "one" => 1 };
+    ///
+    /// assert!(NONE.is_empty());
+    /// assert!(!ONE.is_empty());
+    /// ```
     #[inline]
     pub const fn is_empty(&self) -> bool {
         self.len() == 0
     }
 
     /// The one slot that can hold `key`, if the map has that key.
-    #[inline]
+    ///
+    /// Always inlined, hash included: out of line, the lookup of a `&str`
+    /// became a call, and the hash state went through memory. Nothing here
+    /// can panic, whatever the fields hold.
+    #[inline(always)]
     fn find<Q>(&self, key: &Q) -> Option<&(K, V)>
     where
         Q: ?Sized + ZukHash,
@@ -150,9 +186,13 @@ impl<K: 'static, V: 'static> Map<K, V> {
         if n == 0 || buckets == 0 {
             return None;
         }
-        let h = hash(key, self.key);
-        let (d1, d2) = *disps.get((h.g % buckets) as usize)?;
-        let slot = displace(h.f1, h.f2, d1, d2) % n;
+        let (h1, h2) = key.zuk_hash128(0, self.key);
+        let (g, f1, f2) = ((h1 >> 32) as u32, h1 as u32, h2 as u32);
+        // A multiply by a reciprocal that a lookup computes alongside the
+        // hash (so the division leaves the critical path) measured no faster
+        // in a loop over one map, and slower across many maps.
+        let (d1, d2) = *disps.get((g % buckets) as usize)?;
+        let slot = displace(f1, f2, d1, d2) % n;
         let entry = entries.get(slot as usize)?;
         if entry.0.key_eq(key) {
             Some(entry)
@@ -162,7 +202,17 @@ impl<K: 'static, V: 'static> Map<K, V> {
     }
 
     /// The value for `key`.
-    #[inline]
+    ///
+    /// Text keys are found by any `&str`, byte-string keys by any `&[u8]`:
+    ///
+    /// ```
+    /// static PORTS: zuk::Map<&'static str, u16> = zuk::zuk_map! { "http" => 80, "https" => 443 };
+    ///
+    /// let scheme = String::from("https");
+    /// assert_eq!(PORTS.get(scheme.as_str()), Some(&443));
+    /// assert_eq!(PORTS.get("gopher"), None);
+    /// ```
+    #[inline(always)]
     pub fn get<Q>(&self, key: &Q) -> Option<&V>
     where
         Q: ?Sized + ZukHash,
@@ -171,8 +221,18 @@ impl<K: 'static, V: 'static> Map<K, V> {
         self.find(key).map(|e| &e.1)
     }
 
-    /// The stored key equal to `key`.
-    #[inline]
+    /// The stored key equal to `key`: a `&'static str` for a borrowed
+    /// `&str`, for instance.
+    ///
+    /// ```
+    /// static UNITS: zuk::Map<&'static str, f64> = zuk::zuk_map! { "km" => 1000.0, "mi" => 1609.344 };
+    ///
+    /// let input = String::from("km");
+    /// let unit: &'static str = UNITS.get_key(input.as_str()).copied().unwrap();
+    /// drop(input);
+    /// assert_eq!(unit, "km");
+    /// ```
+    #[inline(always)]
     pub fn get_key<Q>(&self, key: &Q) -> Option<&K>
     where
         Q: ?Sized + ZukHash,
@@ -182,7 +242,14 @@ impl<K: 'static, V: 'static> Map<K, V> {
     }
 
     /// The stored key and value for `key`.
-    #[inline]
+    ///
+    /// ```
+    /// static OPS: zuk::Map<&'static [u8], u8> = zuk::zuk_map! { b"+" => 1, b"<<" => 5 };
+    ///
+    /// assert_eq!(OPS.get_entry(&b"<<"[..]), Some((&&b"<<"[..], &5)));
+    /// assert_eq!(OPS.get_entry(b"-"), None);
+    /// ```
+    #[inline(always)]
     pub fn get_entry<Q>(&self, key: &Q) -> Option<(&K, &V)>
     where
         Q: ?Sized + ZukHash,
@@ -192,7 +259,14 @@ impl<K: 'static, V: 'static> Map<K, V> {
     }
 
     /// Whether the map has `key`.
-    #[inline]
+    ///
+    /// ```
+    /// static LIMITS: zuk::Map<u64, u32> = zuk::zuk_map! { 1024u64 => 1, 4096u64 => 2 };
+    ///
+    /// assert!(LIMITS.contains_key(&4096));
+    /// assert!(!LIMITS.contains_key(&2048));
+    /// ```
+    #[inline(always)]
     #[must_use]
     pub fn contains_key<Q>(&self, key: &Q) -> bool
     where
@@ -204,6 +278,15 @@ impl<K: 'static, V: 'static> Map<K, V> {
 
     /// The entries in table order (not the order in which they were
     /// written).
+    ///
+    /// ```
+    /// static PRICES: zuk::Map<&'static str, u32> = zuk::zuk_map! { "tea" => 3, "cake" => 4 };
+    ///
+    /// let mut all: Vec<(&str, u32)> = PRICES.entries().map(|(k, v)| (*k, *v)).collect();
+    /// all.sort();
+    /// assert_eq!(all, [("cake", 4), ("tea", 3)]);
+    /// assert_eq!(PRICES.entries().len(), 2);
+    /// ```
     #[inline]
     pub fn entries(&self) -> Entries<'_, K, V> {
         Entries {
@@ -212,6 +295,14 @@ impl<K: 'static, V: 'static> Map<K, V> {
     }
 
     /// The keys in table order.
+    ///
+    /// ```
+    /// static FLAGS: zuk::Map<bool, &'static str> = zuk::zuk_map! { true => "on", false => "off" };
+    ///
+    /// let mut keys: Vec<bool> = FLAGS.keys().copied().collect();
+    /// keys.sort();
+    /// assert_eq!(keys, [false, true]);
+    /// ```
     #[inline]
     pub fn keys(&self) -> Keys<'_, K, V> {
         Keys {
@@ -220,6 +311,12 @@ impl<K: 'static, V: 'static> Map<K, V> {
     }
 
     /// The values in table order.
+    ///
+    /// ```
+    /// static WEIGHTS: zuk::Map<i8, u32> = zuk::zuk_map! { -1i8 => 10, 0i8 => 20, 1i8 => 30 };
+    ///
+    /// assert_eq!(WEIGHTS.values().sum::<u32>(), 60);
+    /// ```
     #[inline]
     pub fn values(&self) -> Values<'_, K, V> {
         Values {
@@ -235,6 +332,14 @@ where
 {
     type Output = V;
 
+    /// The value for `key`.
+    ///
+    /// ```
+    /// static PORTS: zuk::Map<&'static str, u16> = zuk::zuk_map! { "http" => 80, "https" => 443 };
+    ///
+    /// assert_eq!(PORTS["http"], 80);
+    /// ```
+    ///
     /// # Panics
     ///
     /// If the map has no such key.

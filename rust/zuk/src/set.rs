@@ -6,10 +6,18 @@ use crate::map::{KeyEq, Keys, Map};
 
 /// An immutable set built at compile time by [`zuk_set!`](crate::zuk_set).
 ///
-/// A set is a [`Map`] whose values are `()`. The field is public only so that
-/// the macro can build a set in a `static` or `const` item.
+/// A set is a [`Map`] whose values are `()`, with the same one-probe lookup.
+///
+/// ```
+/// static VOWELS: zuk::Set<char> = zuk::zuk_set! { 'a', 'e', 'i', 'o', 'u' };
+///
+/// let count = "benchmark".chars().filter(|c| VOWELS.contains(c)).count();
+/// assert_eq!(count, 2);
+/// ```
 pub struct Set<T: 'static> {
-    /// The underlying map.
+    /// The underlying map. Public only so that the macro can build a set in
+    /// a `static` or `const` item.
+    #[doc(hidden)]
     pub map: Map<T, ()>,
 }
 
@@ -24,19 +32,39 @@ impl<T: 'static> Copy for Set<T> {}
 
 impl<T: 'static> Set<T> {
     /// The number of elements.
+    ///
+    /// ```
+    /// const PRIMES: zuk::Set<u8> = zuk::zuk_set! { 2u8, 3u8, 5u8, 7u8 };
+    /// const N: usize = PRIMES.len();
+    ///
+    /// assert_eq!(N, 4);
+    /// ```
     #[inline]
     pub const fn len(&self) -> usize {
         self.map.len()
     }
 
     /// Whether the set has no elements.
+    ///
+    /// ```
+    /// static NONE: zuk::Set<u32> = zuk::zuk_set! {};
+    ///
+    /// assert!(NONE.is_empty());
+    /// ```
     #[inline]
     pub const fn is_empty(&self) -> bool {
         self.map.is_empty()
     }
 
     /// Whether the set has `value`.
-    #[inline]
+    ///
+    /// ```
+    /// static STOP: zuk::Set<&'static str> = zuk::zuk_set! { "a", "an", "the" };
+    ///
+    /// let words: Vec<&str> = "the map of an island".split(' ').filter(|w| !STOP.contains(*w)).collect();
+    /// assert_eq!(words, ["map", "of", "island"]);
+    /// ```
+    #[inline(always)]
     #[must_use]
     pub fn contains<Q>(&self, value: &Q) -> bool
     where
@@ -47,7 +75,15 @@ impl<T: 'static> Set<T> {
     }
 
     /// The stored element equal to `value`.
-    #[inline]
+    ///
+    /// ```
+    /// static TAGS: zuk::Set<&'static [u8]> = zuk::zuk_set! { b"div", b"span" };
+    ///
+    /// let input: Vec<u8> = b"span".to_vec();
+    /// let tag: &'static [u8] = TAGS.get_key(&input[..]).copied().unwrap();
+    /// assert_eq!(tag, b"span");
+    /// ```
+    #[inline(always)]
     pub fn get_key<Q>(&self, value: &Q) -> Option<&T>
     where
         Q: ?Sized + ZukHash,
@@ -57,6 +93,14 @@ impl<T: 'static> Set<T> {
     }
 
     /// The elements in table order.
+    ///
+    /// ```
+    /// static DAYS: zuk::Set<&'static str> = zuk::zuk_set! { "sat", "sun" };
+    ///
+    /// let mut days: Vec<&str> = DAYS.iter().copied().collect();
+    /// days.sort();
+    /// assert_eq!(days, ["sat", "sun"]);
+    /// ```
     #[inline]
     pub fn iter(&self) -> Iter<'_, T> {
         Iter {

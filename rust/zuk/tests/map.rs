@@ -308,3 +308,82 @@ fn sets() {
     assert_eq!(format!("{S:?}"), r#"{"a", "b", "c"}"#);
     assert_eq!(format!("{E:?}"), "{}");
 }
+
+#[test]
+fn inconsistent_maps_find_only_their_own_keys_and_never_panic() {
+    // The fields are public, so any of these can be written by hand; none
+    // follows the slot rule for its keys.
+    static ENTRIES: &[(&str, u32)] = &[("a", 1), ("b", 2), ("c", 3)];
+    static SHUFFLED: &[(&str, u32)] = &[("c", 3), ("a", 1), ("b", 2)];
+    let maps = [
+        // No buckets, no entries, or neither.
+        Map {
+            key: ABC.key,
+            disps: Slice::Static(&[]),
+            entries: Slice::Static(ENTRIES),
+        },
+        Map {
+            key: ABC.key,
+            disps: ABC.disps,
+            entries: Slice::Static(&[]),
+        },
+        Map {
+            key: 0,
+            disps: Slice::Static(&[]),
+            entries: Slice::Static(&[]),
+        },
+        // Displacements that overflow every sum, more buckets than entries,
+        // another hash key, entries out of slot order.
+        Map {
+            key: ABC.key,
+            disps: Slice::Static(&[(u32::MAX, u32::MAX)]),
+            entries: Slice::Static(ENTRIES),
+        },
+        Map {
+            key: ABC.key,
+            disps: Slice::Static(&[(7, 9); 1000]),
+            entries: Slice::Static(ENTRIES),
+        },
+        Map {
+            key: ABC.key ^ 1,
+            disps: ABC.disps,
+            entries: Slice::Static(ENTRIES),
+        },
+        Map {
+            key: ABC.key,
+            disps: ABC.disps,
+            entries: Slice::Static(SHUFFLED),
+        },
+        Map {
+            key: K23.key,
+            disps: K23.disps,
+            entries: Slice::Static(ENTRIES),
+        },
+    ];
+    let queries = ["a", "b", "c", "", "d", "abc", "k1", "k22"];
+    let mut found = 0;
+    for (i, map) in maps.iter().enumerate() {
+        for q in queries {
+            let entry = map.get_entry(q);
+            // Whatever the layout, a lookup returns no entry but the one
+            // whose key it was given.
+            assert!(entry.map_or(true, |(k, _)| *k == q), "map {i}, {q:?}");
+            assert_eq!(map.get(q).is_some(), entry.is_some());
+            assert_eq!(map.contains_key(q), entry.is_some());
+            found += entry.is_some() as usize;
+        }
+    }
+    // Some keys still land on themselves, so both outcomes are exercised.
+    assert!(found > 0);
+
+    static SET: Set<u8> = Set {
+        map: Map {
+            key: 5,
+            disps: Slice::Static(&[(1, 2), (u32::MAX, 0)]),
+            entries: Slice::Static(&[(1, ()), (2, ())]),
+        },
+    };
+    for b in 0..=255u8 {
+        assert!(!SET.contains(&b) || b == 1 || b == 2, "{b}");
+    }
+}

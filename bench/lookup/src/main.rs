@@ -1,0 +1,965 @@
+//! Lookup speed of `zuk::Map` against the maps it would replace.
+//!
+//! Every case (key kind, table size) is timed in rounds; in each round every
+//! contender looks up the same 16,384 shuffled queries, hits and misses
+//! separately, in an order that rotates from round to round. Ratios are taken
+//! within a round and summarised as median and minimum over the rounds.
+//!
+//! Hot: one table per contender, warm in the caches. Cold (`--cold N`): as
+//! many copies of every contender's table as it takes for Zuk's copies to
+//! fill four times the last-level cache, each query going to a random copy;
+//! each cold case runs in a child process so that its leaked tables go away
+//! with it.
+//!
+//! usage: zuk-lookup-bench [--rounds N] [--cold N] [--queries N] [--tsv FILE]
+//!        [--only KIND_N,..]
+//!   --rounds N   hot rounds (default 21)
+//!   --cold N     also run the cold cases, N rounds each
+//!   --only       only these cases, e.g. `--only words_4096,u64_16`
+
+use std::borrow::Borrow;
+use std::collections::{BTreeMap, HashMap};
+use std::fmt::Write as _;
+use std::hash::{BuildHasherDefault, Hash, Hasher};
+use std::hint::black_box;
+use std::io::{IsTerminal, Write as _};
+use std::process::Command;
+use std::time::Instant;
+
+use zuk::{KeyEq, Map, Slice, ZukHash};
+
+include!(concat!(env!("OUT_DIR"), "/cases.rs"));
+
+pub struct Case {
+    kind: &'static str,
+    n: usize,
+    hot: fn(&mut Bench),
+    cold: fn(&mut Bench),
+}
+
+/// A key kind: the static key type of the tables, the borrowed form a lookup
+/// takes, and the owned form the standard maps store and the queries are.
+pub trait Kind: 'static {
+    type Key: Copy + KeyEq<Self::Q> + 'static;
+    type Q: ?Sized + ZukHash + Hash + Ord;
+    type Owned: Borrow<Self::Q> + Hash + Eq + Ord + Clone;
+    fn owned(k: &Self::Key) -> Self::Owned;
+    fn key_q(k: &Self::Key) -> &Self::Q;
+    /// The same key in storage of its own, for the cold copies.
+    fn copy(k: &Self::Key) -> Self::Key;
+    /// Bytes the key owns outside its table slot.
+    fn heap_bytes(k: &Self::Key) -> usize;
+}
+
+pub struct Str;
+
+impl Kind for Str {
+    type Key = &'static str;
+    type Q = str;
+    type Owned = String;
+    fn owned(k: &&'static str) -> String {
+        k.to_string()
+    }
+    fn key_q<'a>(k: &'a &'static str) -> &'a str {
+        k
+    }
+    fn copy(k: &&'static str) -> &'static str {
+        Box::leak(k.to_string().into_boxed_str())
+    }
+    fn heap_bytes(k: &&'static str) -> usize {
+        k.len()
+    }
+}
+
+macro_rules! scalar_kind {
+    ($($marker:ident $t:ty),*) => {$(
+        pub struct $marker;
+
+        impl Kind for $marker {
+            type Key = $t;
+            type Q = $t;
+            type Owned = $t;
+            fn owned(k: &$t) -> $t {
+                *k
+            }
+            fn key_q(k: &$t) -> &$t {
+                k
+            }
+            fn copy(k: &$t) -> $t {
+                *k
+            }
+            fn heap_bytes(_: &$t) -> usize {
+                0
+            }
+        }
+    )*};
+}
+
+scalar_kind!(U32 u32, U64 u64, Char char, Bytes16 [u8; 16]);
+
+/// An Fx-style hasher: one rotate, xor and multiply per word.
+#[derive(Default, Clone, Copy)]
+pub struct Fx(u64);
+
+impl Fx {
+    #[inline]
+    fn add(&mut self, word: u64) {
+        self.0 = (self.0.rotate_left(5) ^ word).wrapping_mul(0x51_7c_c1_b7_27_22_0a_95);
+    }
+}
+
+impl Hasher for Fx {
+    #[inline]
+    fn write(&mut self, bytes: &[u8]) {
+        let mut words = bytes.chunks_exact(8);
+        for w in &mut words {
+            self.add(u64::from_le_bytes(w.try_into().unwrap()));
+        }
+        let mut rest = words.remainder();
+        if rest.len() >= 4 {
+            self.add(u32::from_le_bytes(rest[..4].try_into().unwrap()) as u64);
+            rest = &rest[4..];
+        }
+        if rest.len() >= 2 {
+            self.add(u16::from_le_bytes(rest[..2].try_into().unwrap()) as u64);
+            rest = &rest[2..];
+        }
+        if let Some(&b) = rest.first() {
+            self.add(b as u64);
+        }
+    }
+    #[inline]
+    fn write_u8(&mut self, i: u8) {
+        self.add(i as u64);
+    }
+    #[inline]
+    fn write_u16(&mut self, i: u16) {
+        self.add(i as u64);
+    }
+    #[inline]
+    fn write_u32(&mut self, i: u32) {
+        self.add(i as u64);
+    }
+    #[inline]
+    fn write_u64(&mut self, i: u64) {
+        self.add(i);
+    }
+    #[inline]
+    fn write_usize(&mut self, i: usize) {
+        self.add(i as u64);
+    }
+    /// The multiply leaves its best bits at the top; the tables index by
+    /// the low bits.
+    #[inline]
+    fn finish(&self) -> u64 {
+        self.0.rotate_left(26)
+    }
+}
+
+type FxMap<K, V> = HashMap<K, V, BuildHasherDefault<Fx>>;
+
+struct SplitMix(u64);
+
+impl SplitMix {
+    fn next(&mut self) -> u64 {
+        self.0 = self.0.wrapping_add(0x9e37_79b9_7f4a_7c15);
+        let mut z = self.0;
+        z = (z ^ (z >> 30)).wrapping_mul(0xbf58_476d_1ce4_e5b9);
+        z = (z ^ (z >> 27)).wrapping_mul(0x94d0_49bb_1331_11eb);
+        z ^ (z >> 31)
+    }
+
+    fn below(&mut self, n: usize) -> usize {
+        (self.next() % n as u64) as usize
+    }
+
+    fn shuffle<T>(&mut self, v: &mut [T]) {
+        for i in (1..v.len()).rev() {
+            v.swap(i, self.below(i + 1));
+        }
+    }
+
+    /// `count` picks from `pool`: each element equally often, shuffled.
+    fn draw<T: Clone>(&mut self, pool: &[T], count: usize) -> Vec<T> {
+        let mut order: Vec<usize> = (0..pool.len()).collect();
+        let mut out = Vec::with_capacity(count);
+        while out.len() < count {
+            self.shuffle(&mut order);
+            out.extend(
+                order
+                    .iter()
+                    .take(count - out.len())
+                    .map(|&i| pool[i].clone()),
+            );
+        }
+        self.shuffle(&mut out);
+        out
+    }
+}
+
+/// Times one pass over the queries: nanoseconds per lookup and a checksum of
+/// the values found, so that no lookup can be dropped and all contenders can
+/// be checked against each other.
+#[inline(never)]
+fn time<T, F: Fn(&T) -> Option<u32>>(queries: &[T], lookup: F) -> (f64, u64) {
+    let start = Instant::now();
+    let mut sum = 0u64;
+    for q in queries {
+        if let Some(v) = lookup(q) {
+            sum = sum.wrapping_add(v as u64 + 1);
+        }
+    }
+    let elapsed = start.elapsed();
+    (
+        elapsed.as_nanos() as f64 / queries.len() as f64,
+        black_box(sum),
+    )
+}
+
+type Pass<'a, T> = Box<dyn Fn(&[T]) -> (f64, u64) + 'a>;
+type Contenders<'a, T> = Vec<(&'static str, Pass<'a, T>)>;
+
+/// One contender's timings in one case, a value per round.
+pub struct Row {
+    mode: &'static str,
+    kind: &'static str,
+    n: usize,
+    contender: &'static str,
+    hit: Vec<f64>,
+    miss: Vec<f64>,
+    /// Table copies in the cold mode.
+    copies: usize,
+}
+
+pub struct Bench {
+    rounds: usize,
+    queries: usize,
+    rng: SplitMix,
+    rows: Vec<Row>,
+    llc: usize,
+}
+
+const ZUK: &str = "zuk";
+const ZUK_REF: &str = "zuk &Map";
+const STD: &str = "std";
+const FX: &str = "fx";
+const BTREE: &str = "BTreeMap";
+const BSEARCH: &str = "bsearch";
+const MATCH: &str = "match";
+
+impl Bench {
+    /// Runs the rounds over `contenders` and records their timings.
+    #[allow(clippy::too_many_arguments)]
+    fn run<T>(
+        &mut self,
+        mode: &'static str,
+        kind: &'static str,
+        n: usize,
+        copies: usize,
+        contenders: Contenders<'_, T>,
+        hits: &[Vec<T>],
+        misses: &[Vec<T>],
+        hit_sums: &[u64],
+    ) {
+        let mut rows: Vec<Row> = contenders
+            .iter()
+            .map(|(name, _)| Row {
+                mode,
+                kind,
+                n,
+                contender: name,
+                hit: vec![],
+                miss: vec![],
+                copies,
+            })
+            .collect();
+        // Round 0 only warms up. The order is shuffled in every round, so
+        // that no contender always follows the same one.
+        let mut order: Vec<usize> = (0..contenders.len()).collect();
+        for round in 0..=self.rounds {
+            self.rng.shuffle(&mut order);
+            let set = round % hits.len();
+            for &c in &order {
+                let (name, pass) = &contenders[c];
+                // Hot: one untimed pass first, so that what the previous
+                // contender evicted (the queries alone fill most of L2) is
+                // back in the cache.
+                if mode == "hot" {
+                    pass(&hits[set]);
+                }
+                let (hit_ns, sum) = pass(&hits[set]);
+                assert_eq!(
+                    sum, hit_sums[set],
+                    "{name} finds other values ({kind}, {n})"
+                );
+                if mode == "hot" {
+                    pass(&misses[set]);
+                }
+                let (miss_ns, sum) = pass(&misses[set]);
+                assert_eq!(sum, 0, "{name} finds a miss ({kind}, {n})");
+                if round > 0 {
+                    rows[c].hit.push(hit_ns);
+                    rows[c].miss.push(miss_ns);
+                }
+            }
+        }
+        self.rows.extend(rows);
+    }
+
+    pub fn hot<K: Kind, S, M>(
+        &mut self,
+        kind: &'static str,
+        map: &'static Map<K::Key, u32>,
+        sorted: &'static [(K::Key, u32)],
+        miss_pool: &'static [K::Key],
+        zuk_static: S,
+        matcher: Option<M>,
+    ) where
+        S: Fn(&K::Q) -> Option<u32>,
+        M: Fn(&K::Q) -> Option<u32>,
+    {
+        let n = sorted.len();
+        check_table::<K>(map, sorted);
+        let owned: Vec<(K::Owned, u32)> = sorted.iter().map(|(k, v)| (K::owned(k), *v)).collect();
+        let std_map: HashMap<K::Owned, u32> = owned.iter().cloned().collect();
+        let fx_map: FxMap<K::Owned, u32> = owned.iter().cloned().collect();
+        let btree: BTreeMap<K::Owned, u32> = owned.iter().cloned().collect();
+        let hits: Vec<K::Owned> = self
+            .rng
+            .draw(&owned, self.queries)
+            .into_iter()
+            .map(|e| e.0)
+            .collect();
+        let misses: Vec<K::Owned> = self
+            .rng
+            .draw(miss_pool, self.queries)
+            .iter()
+            .map(K::owned)
+            .collect();
+        let hit_sum = checksum(&hits, |q| std_map.get(q.borrow()).copied());
+
+        // The table behind a reference the compiler cannot see through.
+        let by_ref: &Map<K::Key, u32> = black_box(map);
+        let mut contenders: Contenders<'_, K::Owned> = vec![
+            (ZUK, Box::new(|qs| time(qs, |q| zuk_static(q.borrow())))),
+            (
+                ZUK_REF,
+                Box::new(move |qs| time(qs, |q| by_ref.get(q.borrow()).copied())),
+            ),
+            (
+                STD,
+                Box::new(|qs| time(qs, |q| std_map.get(q.borrow()).copied())),
+            ),
+            (
+                FX,
+                Box::new(|qs| time(qs, |q| fx_map.get(q.borrow()).copied())),
+            ),
+            (
+                BTREE,
+                Box::new(|qs| time(qs, |q| btree.get(q.borrow()).copied())),
+            ),
+            (
+                BSEARCH,
+                Box::new(|qs| time(qs, |q| bsearch::<K>(sorted, q.borrow()))),
+            ),
+        ];
+        if let Some(m) = &matcher {
+            contenders.push((MATCH, Box::new(move |qs| time(qs, |q| m(q.borrow())))));
+        }
+        self.run(
+            "hot",
+            kind,
+            n,
+            1,
+            contenders,
+            &[hits],
+            &[misses],
+            &[hit_sum],
+        );
+    }
+
+    pub fn cold<K: Kind>(
+        &mut self,
+        kind: &'static str,
+        map: &'static Map<K::Key, u32>,
+        sorted: &'static [(K::Key, u32)],
+        miss_pool: &'static [K::Key],
+    ) {
+        let n = sorted.len();
+        check_table::<K>(map, sorted);
+        let entries = map.entries.as_slice();
+        let disps = map.disps.as_slice();
+        let zuk_bytes = std::mem::size_of_val(entries)
+            + std::mem::size_of_val(disps)
+            + entries.iter().map(|e| K::heap_bytes(&e.0)).sum::<usize>();
+        let copies = (4 * self.llc).div_ceil(zuk_bytes).max(1);
+
+        // Every contender gets `copies` tables of its own, keys included.
+        let zuk_maps: Vec<Map<K::Key, u32>> = (0..copies)
+            .map(|_| Map {
+                key: map.key,
+                disps: Slice::Static(Vec::leak(disps.to_vec())),
+                entries: Slice::Static(Vec::leak(
+                    entries.iter().map(|(k, v)| (K::copy(k), *v)).collect(),
+                )),
+            })
+            .collect();
+        let arrays: Vec<&'static [(K::Key, u32)]> = (0..copies)
+            .map(|_| &*Vec::leak(sorted.iter().map(|(k, v)| (K::copy(k), *v)).collect()))
+            .collect();
+        let owned = || sorted.iter().map(|(k, v)| (K::owned(k), *v));
+        let std_maps: Vec<HashMap<K::Owned, u32>> =
+            (0..copies).map(|_| owned().collect()).collect();
+        let fx_maps: Vec<FxMap<K::Owned, u32>> = (0..copies).map(|_| owned().collect()).collect();
+        let btrees: Vec<BTreeMap<K::Owned, u32>> = (0..copies).map(|_| owned().collect()).collect();
+
+        // Every round sends its queries to other copies: a round touches
+        // more than the cache holds, but repeating one round's queries would
+        // find much of it still there.
+        let keys: Vec<K::Owned> = owned().map(|e| e.0).collect();
+        let miss_keys: Vec<K::Owned> = miss_pool.iter().map(K::owned).collect();
+        let mut hits = Vec::new();
+        let mut misses = Vec::new();
+        for _ in 0..=self.rounds {
+            let mut spread = |pool: &[K::Owned]| -> Vec<(usize, K::Owned)> {
+                let qs = self.rng.draw(pool, self.queries);
+                qs.into_iter()
+                    .map(|q| (self.rng.below(copies), q))
+                    .collect()
+            };
+            hits.push(spread(&keys));
+            misses.push(spread(&miss_keys));
+        }
+        let hit_sums: Vec<u64> = hits
+            .iter()
+            .map(|qs| checksum(qs, |(c, q)| std_maps[*c].get(q.borrow()).copied()))
+            .collect();
+
+        let contenders: Contenders<'_, (usize, K::Owned)> = vec![
+            (
+                ZUK_REF,
+                Box::new(|qs| time(qs, |(c, q)| zuk_maps[*c].get(q.borrow()).copied())),
+            ),
+            (
+                STD,
+                Box::new(|qs| time(qs, |(c, q)| std_maps[*c].get(q.borrow()).copied())),
+            ),
+            (
+                FX,
+                Box::new(|qs| time(qs, |(c, q)| fx_maps[*c].get(q.borrow()).copied())),
+            ),
+            (
+                BTREE,
+                Box::new(|qs| time(qs, |(c, q)| btrees[*c].get(q.borrow()).copied())),
+            ),
+            (
+                BSEARCH,
+                Box::new(|qs| time(qs, |(c, q)| bsearch::<K>(arrays[*c], q.borrow()))),
+            ),
+        ];
+        self.run(
+            "cold", kind, n, copies, contenders, &hits, &misses, &hit_sums,
+        );
+    }
+}
+
+fn check_table<K: Kind>(map: &Map<K::Key, u32>, sorted: &[(K::Key, u32)]) {
+    assert_eq!(map.len(), sorted.len());
+    assert!(
+        sorted
+            .windows(2)
+            .all(|w| K::key_q(&w[0].0) < K::key_q(&w[1].0)),
+        "unsorted"
+    );
+}
+
+fn checksum<T>(queries: &[T], lookup: impl Fn(&T) -> Option<u32>) -> u64 {
+    queries
+        .iter()
+        .filter_map(lookup)
+        .fold(0u64, |s, v| s.wrapping_add(v as u64 + 1))
+}
+
+#[inline]
+fn bsearch<K: Kind>(sorted: &[(K::Key, u32)], q: &K::Q) -> Option<u32> {
+    sorted
+        .binary_search_by(|e| K::key_q(&e.0).cmp(q))
+        .ok()
+        .map(|i| sorted[i].1)
+}
+
+fn median(v: &[f64]) -> f64 {
+    let mut s = v.to_vec();
+    s.sort_by(|a, b| a.total_cmp(b));
+    let m = s.len() / 2;
+    if s.len() % 2 == 1 {
+        s[m]
+    } else {
+        (s[m - 1] + s[m]) / 2.0
+    }
+}
+
+fn min(v: &[f64]) -> f64 {
+    v.iter().copied().fold(f64::INFINITY, f64::min)
+}
+
+/// Per-round ratios of `a` to `b`: (median, minimum).
+fn ratio(a: &Row, b: &Row, hits: bool) -> (f64, f64) {
+    let (x, y) = if hits {
+        (&a.hit, &b.hit)
+    } else {
+        (&a.miss, &b.miss)
+    };
+    let r: Vec<f64> = x.iter().zip(y).map(|(x, y)| x / y).collect();
+    (median(&r), min(&r))
+}
+
+fn llc_bytes() -> usize {
+    let parse = |s: &str| -> Option<usize> {
+        let s = s.trim();
+        let (num, mult) = match s.strip_suffix('K') {
+            Some(k) => (k, 1024),
+            None => match s.strip_suffix('M') {
+                Some(m) => (m, 1024 * 1024),
+                None => (s, 1),
+            },
+        };
+        num.parse::<usize>().ok().map(|v| v * mult)
+    };
+    (0..8)
+        .filter_map(|i| {
+            std::fs::read_to_string(format!("/sys/devices/system/cpu/cpu0/cache/index{i}/level"))
+                .ok()
+                .map(|l| (i, l))
+        })
+        .filter(|(_, l)| l.trim() == "3")
+        .find_map(|(i, _)| {
+            std::fs::read_to_string(format!("/sys/devices/system/cpu/cpu0/cache/index{i}/size"))
+                .ok()
+        })
+        .and_then(|s| parse(&s))
+        .unwrap_or(32 << 20)
+}
+
+const CONTENDERS: [&str; 7] = [ZUK, ZUK_REF, STD, FX, BTREE, BSEARCH, MATCH];
+
+fn intern(name: &str) -> &'static str {
+    CONTENDERS
+        .iter()
+        .copied()
+        .find(|c| *c == name)
+        .expect("a contender")
+}
+
+/// One line per round value, so that a child process can hand rows back.
+fn write_rows(rows: &[Row], out: &mut String) {
+    for r in rows {
+        let join = |v: &[f64]| {
+            v.iter()
+                .map(|x| format!("{x:.4}"))
+                .collect::<Vec<_>>()
+                .join(",")
+        };
+        writeln!(
+            out,
+            "row\t{}\t{}\t{}\t{}\t{}\t{}\t{}",
+            r.mode,
+            r.kind,
+            r.n,
+            r.contender,
+            r.copies,
+            join(&r.hit),
+            join(&r.miss)
+        )
+        .unwrap();
+    }
+}
+
+fn read_rows(text: &str) -> Vec<Row> {
+    let kind = |k: &str| {
+        CASES
+            .iter()
+            .map(|c| c.kind)
+            .find(|c| *c == k)
+            .expect("a kind")
+    };
+    text.lines()
+        .filter_map(|l| l.strip_prefix("row\t"))
+        .map(|l| {
+            let f: Vec<&str> = l.split('\t').collect();
+            let nums = |s: &str| s.split(',').map(|x| x.parse().unwrap()).collect();
+            Row {
+                mode: if f[0] == "cold" { "cold" } else { "hot" },
+                kind: kind(f[1]),
+                n: f[2].parse().unwrap(),
+                contender: intern(f[3]),
+                copies: f[4].parse().unwrap(),
+                hit: nums(f[5]),
+                miss: nums(f[6]),
+            }
+        })
+        .collect()
+}
+
+fn fmt_ns(v: f64) -> String {
+    if v >= 100.0 {
+        format!("{v:.0}")
+    } else {
+        format!("{v:.1}")
+    }
+}
+
+fn fmt_ratio((med, min): (f64, f64)) -> String {
+    format!("{med:.2} ({min:.2})")
+}
+
+/// The ratio table of one mode, hits or misses, as Markdown.
+fn table(rows: &[Row], mode: &str, hits: bool) -> String {
+    let mut out = String::new();
+    let cases: Vec<(&str, usize)> = {
+        let mut v: Vec<(&str, usize)> = rows
+            .iter()
+            .filter(|r| r.mode == mode)
+            .map(|r| (r.kind, r.n))
+            .collect();
+        v.dedup();
+        v
+    };
+    if cases.is_empty() {
+        return out;
+    }
+    let zuk = if mode == "hot" { ZUK } else { ZUK_REF };
+    let others: Vec<&str> = CONTENDERS.iter().copied().filter(|c| *c != zuk).collect();
+    write!(out, "| keys | n |").unwrap();
+    if mode == "cold" {
+        write!(out, " copies |").unwrap();
+    }
+    write!(out, " {zuk} ns | /std | /fx |").unwrap();
+    if mode == "hot" {
+        write!(out, " &Map/std | &Map/fx |").unwrap();
+    }
+    for c in &others {
+        write!(out, " {c} |").unwrap();
+    }
+    out.push('\n');
+    let cols = out.matches('|').count() - 1;
+    out.push_str(&"|---".repeat(2));
+    out.push_str(&"|---:".repeat(cols - 2));
+    out.push_str("|\n");
+    for (kind, n) in cases {
+        let row = |c: &str| {
+            rows.iter()
+                .find(|r| r.mode == mode && r.kind == kind && r.n == n && r.contender == c)
+        };
+        let ns = |r: &Row| fmt_ns(median(if hits { &r.hit } else { &r.miss }));
+        let z = row(zuk).unwrap();
+        let (std_row, fx_row) = (row(STD).unwrap(), row(FX).unwrap());
+        write!(out, "| {} | {n} |", kind_label(kind)).unwrap();
+        if mode == "cold" {
+            write!(out, " {} |", z.copies).unwrap();
+        }
+        write!(
+            out,
+            " {} | {} | {} |",
+            ns(z),
+            fmt_ratio(ratio(z, std_row, hits)),
+            fmt_ratio(ratio(z, fx_row, hits))
+        )
+        .unwrap();
+        if mode == "hot" {
+            let r = row(ZUK_REF).unwrap();
+            write!(
+                out,
+                " {} | {} |",
+                fmt_ratio(ratio(r, std_row, hits)),
+                fmt_ratio(ratio(r, fx_row, hits))
+            )
+            .unwrap();
+        }
+        for c in &others {
+            match row(c) {
+                Some(r) => write!(out, " {} |", ns(r)).unwrap(),
+                None => out.push_str(" - |"),
+            }
+        }
+        out.push('\n');
+    }
+    out
+}
+
+fn kind_label(kind: &str) -> &str {
+    match kind {
+        "words" => "`&str` words",
+        "key" => "`&str` `key{i}`",
+        "bytes16" => "`[u8; 16]`",
+        "u32" => "`u32`",
+        "u64" => "`u64`",
+        "char" => "`char`",
+        k => k,
+    }
+}
+
+/// One goal: the largest median ratio of Zuk to `against` over the hot
+/// cases that `filter` picks must stay at or below `limit`.
+struct Goal {
+    name: &'static str,
+    hits: bool,
+    filter: fn(&Row) -> bool,
+    limit: Option<f64>,
+}
+
+/// The goals, each as the worst case against its limit; the ratios to the
+/// Fx-style map as their range.
+fn goals(rows: &[Row]) -> String {
+    let ratios = |zuk: &str, against: &str, g: &Goal| -> Vec<(f64, String)> {
+        rows.iter()
+            .filter(|r| r.mode == "hot" && r.contender == zuk && (g.filter)(r))
+            .map(|z| {
+                let b = rows
+                    .iter()
+                    .find(|r| {
+                        r.mode == "hot" && r.kind == z.kind && r.n == z.n && r.contender == against
+                    })
+                    .unwrap();
+                (ratio(z, b, g.hits).0, format!("{} {}", z.kind, z.n))
+            })
+            .collect()
+    };
+    let text = |r: &Row| r.kind == "words" || r.kind == "key";
+    let goals = [
+        Goal {
+            name: "hits, every kind",
+            hits: true,
+            filter: |_| true,
+            limit: Some(1.0),
+        },
+        Goal {
+            name: "hits, strings",
+            hits: true,
+            filter: text,
+            limit: Some(0.9),
+        },
+        Goal {
+            name: "misses, n <= 4096",
+            hits: false,
+            filter: |r| r.n <= 4096,
+            limit: Some(1.0),
+        },
+        Goal {
+            name: "misses, n = 65536",
+            hits: false,
+            filter: |r| r.n == 65536,
+            limit: Some(1.15),
+        },
+    ];
+    let mut out = String::new();
+    out.push_str("| hot, median of per-round ratios | limit | zuk: worst | zuk &Map: worst |\n");
+    out.push_str("|---|---:|---|---|\n");
+    for g in &goals {
+        let limit = g.limit.unwrap_or(f64::INFINITY);
+        let cell = |zuk| match ratios(zuk, STD, g)
+            .into_iter()
+            .max_by(|a, b| a.0.total_cmp(&b.0))
+        {
+            Some((r, at)) => format!(
+                "{r:.2} ({at}) {}",
+                if r <= limit { "met" } else { "**not met**" }
+            ),
+            None => "-".into(),
+        };
+        writeln!(
+            out,
+            "| Zuk/std {} | {limit:.2} | {} | {} |",
+            g.name,
+            cell(ZUK),
+            cell(ZUK_REF)
+        )
+        .unwrap();
+    }
+    for hits in [true, false] {
+        let g = Goal {
+            name: "",
+            hits,
+            filter: |_| true,
+            limit: None,
+        };
+        let cell = |zuk| {
+            let r = ratios(zuk, FX, &g);
+            let lo = r.iter().min_by(|a, b| a.0.total_cmp(&b.0));
+            let hi = r.iter().max_by(|a, b| a.0.total_cmp(&b.0));
+            match (lo, hi) {
+                (Some(lo), Some(hi)) => format!("{:.2} ({}) to {:.2} ({})", lo.0, lo.1, hi.0, hi.1),
+                _ => "-".into(),
+            }
+        };
+        let what = if hits { "hits" } else { "misses" };
+        writeln!(
+            out,
+            "| Zuk/fx {what}, every case | - | {} | {} |",
+            cell(ZUK),
+            cell(ZUK_REF)
+        )
+        .unwrap();
+    }
+    out
+}
+
+/// Median nanoseconds per case and contender, one block per mode, kind and
+/// contender, for plotting.
+fn tsv(rows: &[Row]) -> String {
+    let mut out = String::from("# mode\tkind\tcontender\tn\thit_ns\tmiss_ns\n");
+    let mut keys: Vec<(&str, &str, &str)> =
+        rows.iter().map(|r| (r.mode, r.kind, r.contender)).collect();
+    keys.sort();
+    keys.dedup();
+    for (mode, kind, contender) in keys {
+        let mut block: Vec<&Row> = rows
+            .iter()
+            .filter(|r| (r.mode, r.kind, r.contender) == (mode, kind, contender))
+            .collect();
+        block.sort_by_key(|r| r.n);
+        for r in block {
+            writeln!(
+                out,
+                "{mode}\t{kind}\t{contender}\t{}\t{:.3}\t{:.3}",
+                r.n,
+                median(&r.hit),
+                median(&r.miss)
+            )
+            .unwrap();
+        }
+        out.push_str("\n\n");
+    }
+    out
+}
+
+fn main() {
+    let mut rounds = 21;
+    let mut cold_rounds = 0;
+    let mut queries = 16384;
+    let mut tsv_path = None;
+    let mut cold_case = None;
+    let mut only: Option<String> = None;
+    let mut args = std::env::args().skip(1);
+    while let Some(a) = args.next() {
+        let mut value = || args.next().unwrap_or_else(|| panic!("{a} needs a value"));
+        match a.as_str() {
+            "--rounds" => rounds = value().parse().expect("--rounds N"),
+            "--queries" => queries = value().parse().expect("--queries N"),
+            "--tsv" => tsv_path = Some(value()),
+            "--cold" => cold_rounds = value().parse().expect("--cold N"),
+            "--only" => only = Some(value()),
+            "--cold-case" => cold_case = Some(value().parse::<usize>().expect("--cold-case I")),
+            _ => {
+                eprintln!("usage: zuk-lookup-bench [--rounds N] [--cold N] [--queries N] [--tsv FILE] [--only KIND_N,..]");
+                std::process::exit(2);
+            }
+        }
+    }
+    let mut bench = Bench {
+        rounds,
+        queries,
+        rng: SplitMix(0x10_0c_ab),
+        rows: vec![],
+        llc: llc_bytes(),
+    };
+
+    if let Some(i) = cold_case {
+        (CASES[i].cold)(&mut bench);
+        let mut out = String::new();
+        write_rows(&bench.rows, &mut out);
+        print!("{out}");
+        return;
+    }
+
+    let chosen = |case: &Case| {
+        let name = format!("{}_{}", case.kind, case.n);
+        match &only {
+            None => true,
+            Some(o) => o.split(',').any(|o| o == name),
+        }
+    };
+    for case in CASES.iter().filter(|c| chosen(c)) {
+        progress("hot", case);
+        (case.hot)(&mut bench);
+    }
+    if cold_rounds > 0 {
+        let exe = std::env::current_exe().expect("own path");
+        for (i, case) in CASES.iter().enumerate().filter(|(_, c)| chosen(c)) {
+            progress("cold", case);
+            let out = Command::new(&exe)
+                .args([
+                    "--rounds",
+                    &cold_rounds.to_string(),
+                    "--queries",
+                    &queries.to_string(),
+                    "--cold-case",
+                    &i.to_string(),
+                ])
+                .output()
+                .expect("running a cold case");
+            assert!(
+                out.status.success(),
+                "cold case {} {}: {}",
+                case.kind,
+                case.n,
+                String::from_utf8_lossy(&out.stderr)
+            );
+            bench
+                .rows
+                .extend(read_rows(&String::from_utf8_lossy(&out.stdout)));
+        }
+    }
+    if std::io::stderr().is_terminal() {
+        eprint!("\r{:40}\r", "");
+    }
+
+    let mut report = String::new();
+    writeln!(
+        report,
+        "Hot: {rounds} rounds, cold: {cold_rounds} rounds, of {queries} queries each; ns per lookup are medians,\n\
+         ratios are the median (minimum) of per-round ratios.\n"
+    )
+    .unwrap();
+    for (mode, hits) in [
+        ("hot", true),
+        ("hot", false),
+        ("cold", true),
+        ("cold", false),
+    ] {
+        let t = table(&bench.rows, mode, hits);
+        if !t.is_empty() {
+            writeln!(
+                report,
+                "### {mode}, {}\n\n{t}",
+                if hits { "hits" } else { "misses" }
+            )
+            .unwrap();
+        }
+    }
+    if mode_has(&bench.rows, "cold") {
+        writeln!(
+            report,
+            "Cold: each copy count fills four times the {} MiB last-level cache with Zuk tables.\n",
+            bench.llc >> 20
+        )
+        .unwrap();
+    }
+    report.push_str(&goals(&bench.rows));
+    print!("{report}");
+    std::io::stdout().flush().unwrap();
+    if let Some(path) = tsv_path {
+        std::fs::write(&path, tsv(&bench.rows)).unwrap_or_else(|e| panic!("{path}: {e}"));
+    }
+}
+
+/// Which case runs, on one line of a terminal.
+fn progress(mode: &str, case: &Case) {
+    if std::io::stderr().is_terminal() {
+        eprint!("\r{mode:4} {:>8} {:>6}   ", case.kind, case.n);
+    }
+}
+
+fn mode_has(rows: &[Row], mode: &str) -> bool {
+    rows.iter().any(|r| r.mode == mode)
+}
