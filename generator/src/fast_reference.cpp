@@ -26,7 +26,6 @@ std::optional<FastState> try_generate_fast_reference(std::span<const uint64_t> h
   if (n > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   const uint32_t n32 = static_cast<uint32_t>(n);
   const uint32_t b = fast_bucket_count(n);
-  const uint32_t reach = std::min(n32, kFastMaxDisplacement);
 
   std::vector<Bucket> buckets(b);
   for (size_t i = 0; i < b; ++i) buckets[i].index = i;
@@ -36,16 +35,16 @@ std::optional<FastState> try_generate_fast_reference(std::span<const uint64_t> h
   });
 
   std::vector<size_t> table(n, kEmpty);
-  std::vector<uint32_t> pilots(b, 0);
+  std::vector<uint64_t> pilots(b, 0);
   std::vector<uint64_t> marks(n, 0);
   uint64_t generation = 0;
   std::vector<std::pair<uint32_t, size_t>> pending;
 
   for (const Bucket& bucket : buckets) {
     bool placed = false;
-    for (uint32_t index = 0; index < kFastPilots && !placed; ++index) {
-      for (uint32_t d = 0; d < reach && !placed; ++d) {
-        const uint32_t pilot = fast_pilot(index, d);
+    for (uint32_t index = 0; index < kFastMultipliers && !placed; ++index) {
+      for (uint32_t d = 0; d < n32 && !placed; ++d) {
+        const uint64_t pilot = fast_pilot(index, d, n32);
         pending.clear();
         ++generation;
         bool ok = true;

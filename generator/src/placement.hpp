@@ -183,9 +183,10 @@ struct Plan {
 };
 
 // bucket_of(i) < b is entry i's bucket, word_of(i) its member word; both are
-// called twice per entry at most, in entry order.
-template <class BucketOf, class WordOf>
-Plan plan_buckets(uint32_t n, uint32_t b, BucketOf bucket_of, WordOf word_of) {
+// called in entry order, bucket_of twice per entry. placed(i, k) learns that
+// entry i is member k, while entry i's data is at hand.
+template <class BucketOf, class WordOf, class Placed>
+Plan plan_buckets(uint32_t n, uint32_t b, BucketOf bucket_of, WordOf word_of, Placed placed) {
   Plan plan;
   // A bucket's size, then its offset in `members`.
   std::vector<uint32_t> first(b, 0);
@@ -212,8 +213,17 @@ Plan plan_buckets(uint32_t n, uint32_t b, BucketOf bucket_of, WordOf word_of) {
   }
   // Every element is written below.
   plan.members.reset(new Member[n]);
-  for (uint32_t i = 0; i < n; ++i) plan.members[first[bucket_of(i)]++] = Member{word_of(i), i};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t k = first[bucket_of(i)]++;
+    plan.members[k] = Member{word_of(i), i};
+    placed(i, k);
+  }
   return plan;
+}
+
+template <class BucketOf, class WordOf>
+Plan plan_buckets(uint32_t n, uint32_t b, BucketOf bucket_of, WordOf word_of) {
+  return plan_buckets(n, b, bucket_of, word_of, [](uint32_t, uint32_t) {});
 }
 
 // Calls place(keys, size, bucket) for every non-empty bucket in placement

@@ -16,17 +16,17 @@ namespace zuk {
 
 struct FastState {
   uint64_t seed = 0;
-  std::vector<uint32_t> pilots;  // by bucket number; fast_pilot(multiplier index, displacement)
+  std::vector<uint64_t> pilots;  // by bucket number: fast_pilot(multiplier index, displacement, n)
   std::vector<uint8_t> tags;     // by slot: fast_tag of the hash of the key there
   std::vector<size_t> slots;     // entry index per slot
   friend bool operator==(const FastState&, const FastState&) = default;
 };
 
-// A bucket's pilot is the first (multiplier index, displacement) in the order
-// (0, 0), (0, 1), ..., (0, D-1), (1, 0), ..., (kFastPilots-1, D-1), with
-// D = min(n, kFastMaxDisplacement), that puts all of its keys into free,
-// distinct slots; the buckets go most keys first, ties by bucket number.
-// These kFastPilots * D trials are a bucket's whole budget: if none fits, the
+// A bucket's pilot is fast_pilot(i, d, n) for the first (multiplier index i,
+// displacement d) in the order (0, 0), (0, 1), ..., (0, n-1), (1, 0), ...,
+// (kFastMultipliers-1, n-1) that puts all of its keys into free, distinct
+// slots; the buckets go most keys first, ties by bucket number. These
+// kFastMultipliers * n trials are a bucket's whole budget: if none fits, the
 // attempt fails and the next candidate seed is tried.
 std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes, uint64_t seed);
 

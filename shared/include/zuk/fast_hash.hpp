@@ -20,17 +20,15 @@
 
 namespace zuk {
 
-// The second operand's seed is seed ^ kFastSeedMix; the length is folded in
-// as length * kFastLengthMix.
+// The second operand's seed is seed ^ kFastSeedMix; the length enters as
+// length * kFastLengthMix.
 inline constexpr uint64_t kFastSeedMix = 0x243F6A8885A308D3ULL;
 inline constexpr uint64_t kFastLengthMix = 0x9E3779B97F4A7C15ULL;
 
-// Keys per bucket, rounded up: a pilot word per bucket costs 4 / 5 bytes a key.
+// Keys per bucket, rounded up: a pilot word per bucket costs 8 / 5 bytes a key.
 inline constexpr uint32_t kFastLoad = 5;
-// Pilot word: the multiplier index in the low bits, the displacement above.
-inline constexpr unsigned kFastPilotBits = 8;
-inline constexpr uint32_t kFastPilots = uint32_t{1} << kFastPilotBits;
-inline constexpr uint32_t kFastMaxDisplacement = uint32_t{1} << (32 - kFastPilotBits);
+// A pilot word's low byte selects the multiplier; the word is also added in.
+inline constexpr uint32_t kFastMultipliers = 256;
 
 namespace fast_detail {
 
@@ -69,9 +67,11 @@ inline uint64_t load32(const unsigned char* p) {
 constexpr uint64_t length_mix(uint64_t len) { return len * kFastLengthMix; }
 
 // Up to 8 bytes, as one word v: v enters both operands, so the product is
-// quadratic in it and one multiply suffices.
+// quadratic in it and one multiply suffices. The length goes into the second
+// operand's seed: two keys agreeing in both operands have equal words, so
+// their lengths agree too.
 constexpr uint64_t hash_word(uint64_t v, uint64_t len, uint64_t seed) {
-  return fold_mul(v ^ seed, v ^ seed ^ kFastSeedMix) ^ length_mix(len);
+  return fold_mul(v ^ seed, v ^ seed ^ kFastSeedMix ^ length_mix(len));
 }
 
 // 9 to 16 bytes, as their first and last 8 (overlapping below 16).
@@ -84,8 +84,9 @@ constexpr uint64_t hash_pair(uint64_t a, uint64_t b, uint64_t len, uint64_t seed
 // Every key is hashed over its encoding: up to 8 bytes as one little-endian
 // word, 9 to 16 as their first and last 8 bytes, longer ones 16 bytes per
 // multiply with the running value chained into the next block, the last 16
-// bytes (overlapping the previous block) finishing it. The length is folded in
-// at the end.
+// bytes (overlapping the previous block) finishing it. Past 8 bytes the
+// length is folded in after the multiply, where no choice of bytes can cancel
+// it.
 inline uint64_t fast_hash_bytes(const void* data, size_t len, uint64_t seed) {
   using namespace fast_detail;
   const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -153,32 +154,33 @@ constexpr uint32_t fast_bucket_count(size_t n) {
   return static_cast<uint32_t>((n + kFastLoad - 1) / kFastLoad);
 }
 
-// The top bits of the low hash word, scaled to [0, buckets).
+// The low hash word scaled to [0, buckets): its top bits.
 constexpr uint32_t fast_bucket(uint64_t h, uint32_t buckets) {
   return static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(h)} * buckets) >> 32);
 }
 
-// The high hash word times an odd multiplier chosen by the pilot, scaled to
-// [0, n). The multiply makes every bit of the word count, so keys of one
-// bucket that share the top bits still part under some multiplier.
-constexpr uint32_t fast_offset(uint32_t high_word, uint32_t multiplier_index, uint32_t n) {
-  const uint32_t x = high_word * (2 * multiplier_index + 1);
-  return static_cast<uint32_t>((uint64_t{x} * n) >> 32);
+// h times the odd multiplier that the pilot's low byte selects, plus the
+// pilot, scaled to [0, n) by its top bits. The multiply makes every bit of the
+// hash count, so keys of one bucket that share the top bits still part under
+// some multiplier; the addition turns the whole table under a multiplier like
+// a ring, so any slot can be reached.
+constexpr uint32_t fast_slot(uint64_t h, uint64_t pilot, uint32_t n) {
+  const uint64_t x = h * (2 * (pilot % kFastMultipliers) + 1) + pilot;
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(x) * n) >> 64);
 }
 
-constexpr uint32_t fast_pilot(uint32_t multiplier_index, uint32_t displacement) {
-  return multiplier_index | (displacement << kFastPilotBits);
+// The pilot word that moves the keys of a bucket d < n slots on (modulo n)
+// from where multiplier_index alone puts them: d / n of the ring, rounded up
+// to a multiple of 256, plus the index. A key whose product with n falls
+// within 256 * n below a slot boundary (a chance of 256 * n / 2^64) may land
+// one slot further; the search checks such keys one by one.
+constexpr uint64_t fast_pilot(uint32_t multiplier_index, uint32_t d, uint32_t n) {
+  const unsigned __int128 ring = static_cast<unsigned __int128>(d) << 56;
+  return static_cast<uint64_t>((ring + n - 1) / n) << 8 | multiplier_index;
 }
 
-// The offset moved on by the pilot's displacement, modulo n (the pilot's
-// displacement is below n, so one subtraction does).
-constexpr uint32_t fast_slot(uint64_t h, uint32_t pilot, uint32_t n) {
-  const uint64_t s = uint64_t{fast_offset(static_cast<uint32_t>(h >> 32), pilot & (kFastPilots - 1), n)} +
-                     (pilot >> kFastPilotBits);
-  return static_cast<uint32_t>(s >= n ? s - n : s);
-}
-
-// The low byte, a bit range that neither the bucket nor the slot reads.
+// The low byte: below the bits that choose the bucket, and reaching the slot
+// only through the multiplier's carries.
 constexpr uint8_t fast_tag(uint64_t h) { return static_cast<uint8_t>(h); }
 
 }  // namespace zuk
