@@ -75,7 +75,7 @@ pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
         // 16 bytes a multiply, the running value chained into the next
         // block; the last 16 bytes, overlapping the previous block, finish.
         let mut acc = seed ^ SEED_MIX;
-        for block in bytes[..(len - 1) / 16 * 16].chunks_exact(16) {
+        for block in bytes.chunks_exact(16).take((len - 1) / 16) {
             acc = mix_block(word64(block) ^ seed, word64(&block[8..]) ^ acc);
         }
         let last = &bytes[len - 16..];
