@@ -144,7 +144,9 @@ std::string vectors() {
     for (int i = 0; i < 4; ++i) {
       const uint64_t h = rng();
       const uint32_t buckets = fast_bucket_count(n);
-      const uint64_t pilot = i == 0 ? 0 : fast_pilot(static_cast<uint32_t>(rng() % 256), static_cast<uint32_t>(rng() % n), n);
+      const uint32_t index = static_cast<uint32_t>(rng() % 256);
+      const uint32_t d = static_cast<uint32_t>(rng() % n);
+      const uint64_t pilot = i == 0 ? 0 : fast_pilot(index, d, n);
       out << "rule " << h << " " << buckets << " " << n << " " << pilot << " -> " << fast_bucket(h, buckets)
           << " " << fast_slot(h, pilot, n) << " " << int{fast_tag(h)} << "\n";
     }
