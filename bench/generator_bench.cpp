@@ -415,8 +415,8 @@ CmphResult time_cmph(std::span<const std::string> keys) {
 // One CHD build, timed, and destroyed.
 double cmph_once(std::span<const std::string> keys, const std::vector<char*>& ptrs) {
   auto t0 = Clock::now();
-  cmph_io_adapter_t* source =
-      cmph_io_vector_adapter(const_cast<char**>(ptrs.data()), static_cast<cmph_uint32>(keys.size()));
+  cmph_io_adapter_t* source = cmph_io_vector_adapter(const_cast<char**>(ptrs.data()),
+                                                     static_cast<cmph_uint32>(keys.size()));
   cmph_config_t* config = cmph_config_new(source);
   cmph_config_set_algo(config, CMPH_CHD);
   cmph_config_set_b(config, 5);
@@ -701,23 +701,26 @@ int main(int argc, char** argv) {
       "generate_hash above what was live at the call, result included; result: the\n"
       "HashState's own share of it. '!' marks a failed check.\n");
 
-  std::printf("\nfast family: generate_fast_hash, generate_hash and CMPH's CHD builder in turn on the\n"
-              "same keys (ms, fastest run of each)\n\n");
+  std::printf(
+      "\nfast family: generate_fast_hash, generate_hash and CMPH's CHD builder in turn on the\n"
+      "same keys (ms, fastest run of each)\n\n");
   std::printf("%-6s %8s %11s %11s %9s %11s %10s %9s %9s %10s\n", "set", "n", "generate", "fast",
               "fast/gen", "cmph-chd", "fast/cmph", "fast-att", "gen-att", "bytes/key");
   for (const FamilyRow& row : family_rows) {
     const FamilyTimes& t = row.t;
     std::printf("%-6s %8zu %11s %11s %9s %11s %10s %9" PRIu64 " %9" PRIu64 " %10.1f\n",
-                row.set.c_str(), row.n, ms(t.sip).c_str(), ms(t.fast).c_str(), times(t.fast, t.sip).c_str(),
-                t.cmph_ran ? ms(t.cmph).c_str() : "-",
+                row.set.c_str(), row.n, ms(t.sip).c_str(), ms(t.fast).c_str(),
+                times(t.fast, t.sip).c_str(), t.cmph_ran ? ms(t.cmph).c_str() : "-",
                 t.cmph_ran ? times(t.fast, t.cmph).c_str() : "-", t.fast_attempts, t.sip_attempts,
                 static_cast<double>(t.fast_peak) / static_cast<double>(row.n));
   }
-  std::printf("\nbytes/key: peak heap of generate_fast_hash above what was live at the call,\n"
-              "result included.\n");
+  std::printf(
+      "\nbytes/key: peak heap of generate_fast_hash above what was live at the call,\n"
+      "result included.\n");
 
-  std::printf("\nfast family: candidate seeds needed (1 = the first succeeded), ms of the fastest\n"
-              "run, and the literal search's verdict under the winning seed (up to 100k keys)\n\n");
+  std::printf(
+      "\nfast family: candidate seeds needed (1 = the first succeeded), ms of the fastest\n"
+      "run, and the literal search's verdict under the winning seed (up to 100k keys)\n\n");
   std::printf("%-8s", "set");
   for (size_t n : candidate_sizes) std::printf(" %22zu", n);
   std::printf("\n");
@@ -726,8 +729,11 @@ int main(int argc, char** argv) {
     for (size_t n : candidate_sizes) {
       const CandidateRow row = fast_candidates(make(n), 100000);
       char cell[64];
-      std::snprintf(cell, sizeof cell, "%" PRIu64 " att %s ms%s", row.attempts, ms(row.seconds).c_str(),
-                    row.reference == 1 ? " =" : row.reference == 0 ? " !" : "");
+      std::snprintf(cell, sizeof cell, "%" PRIu64 " att %s ms%s", row.attempts,
+                    ms(row.seconds).c_str(),
+                    row.reference == 1   ? " ="
+                    : row.reference == 0 ? " !"
+                                         : "");
       if (row.reference == 0) all_ok = false;
       std::printf(" %22s", cell);
       std::fflush(stdout);

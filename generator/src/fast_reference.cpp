@@ -1,12 +1,12 @@
 // The literal pilot search: every (multiplier index, displacement) in order,
 // one probe per key and trial, generation marks for collisions inside a
 // bucket.
+#include "zuk/fast_reference.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
-
-#include "zuk/fast_reference.hpp"
 
 namespace zuk {
 namespace {
@@ -30,9 +30,8 @@ std::optional<FastState> try_generate_fast_reference(std::span<const uint64_t> h
   std::vector<Bucket> buckets(b);
   for (size_t i = 0; i < b; ++i) buckets[i].index = i;
   for (size_t i = 0; i < n; ++i) buckets[fast_bucket(hashes[i], b)].keys.push_back(i);
-  std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket& x, const Bucket& y) {
-    return x.keys.size() > y.keys.size();
-  });
+  std::stable_sort(buckets.begin(), buckets.end(),
+                   [](const Bucket& x, const Bucket& y) { return x.keys.size() > y.keys.size(); });
 
   std::vector<size_t> table(n, kEmpty);
   std::vector<uint64_t> pilots(b, 0);

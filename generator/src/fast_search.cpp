@@ -25,7 +25,7 @@ namespace {
 using placement::Member;
 using placement::Ring;
 
-// A member word that no offset takes (offsets are below n < 2^32 - 1).
+// A member word that no offset takes (offsets are below n < 2^32).
 constexpr uint32_t kBoundary = std::numeric_limits<uint32_t>::max();
 
 // The offset of hash h under multiplier index, or kBoundary if displacements
@@ -89,7 +89,8 @@ class Placer {
       bool fits = true;
       for (size_t j = 0; j < m && fits; ++j) {
         at_[j] = fast_slot(hashes_[keys[j].entry], pilot, n_);
-        fits = !used_.test(at_[j]) && std::find(at_.begin(), at_.begin() + j, at_[j]) == at_.begin() + j;
+        fits = !used_.test(at_[j]) &&
+               std::find(at_.begin(), at_.begin() + j, at_[j]) == at_.begin() + j;
       }
       if (fits) return d;
     }
@@ -106,7 +107,7 @@ class Placer {
 
 std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes, uint64_t seed) {
   const size_t n = hashes.size();
-  if (n > std::numeric_limits<uint32_t>::max() - 1) return std::nullopt;
+  if (n > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   if (n == 0) return FastState{seed, {}, {}, {}};
   const uint32_t n32 = static_cast<uint32_t>(n);
   const uint32_t b = fast_bucket_count(n);
@@ -123,9 +124,10 @@ std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes
   {
     Placer placer(hashes, n32, plan.largest);
     // Empty buckets keep pilot 0.
-    const bool placed = placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {
-      return placer.place(keys, size, pilots[bucket]);
-    });
+    const bool placed =
+        placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {
+          return placer.place(keys, size, pilots[bucket]);
+        });
     if (!placed) return std::nullopt;
   }
   placement::release(plan.order);

@@ -69,7 +69,8 @@ class Ring {
       if (w >= nwords_) return limit;
       x = ~words_[w];
     }
-    return std::min<uint64_t>(limit, (uint64_t{w} << 6) + static_cast<unsigned>(__builtin_ctzll(x)));
+    return std::min<uint64_t>(limit,
+                              (uint64_t{w} << 6) + static_cast<unsigned>(__builtin_ctzll(x)));
   }
 
  private:

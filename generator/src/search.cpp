@@ -210,9 +210,10 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
   {
     Placer placer(hashes, n32, plan.largest);
     // Empty buckets keep (0, 0).
-    const bool placed = placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {
-      return placer.place(keys, size, disps[bucket]);
-    });
+    const bool placed =
+        placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {
+          return placer.place(keys, size, disps[bucket]);
+        });
     if (!placed) return std::nullopt;
   }
   placement::release(plan.order);

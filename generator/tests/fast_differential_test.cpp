@@ -16,9 +16,9 @@ namespace {
   const std::optional<FastState> fast = try_generate_fast_from(h, seed);
   const std::optional<FastState> slow = try_generate_fast_reference(h, seed);
   if (fast.has_value() != slow.has_value())
-    return ::testing::AssertionFailure() << "n=" << h.size() << " seed=" << seed << ": fast "
-                                         << (fast ? "solved" : "failed") << ", reference "
-                                         << (slow ? "solved" : "failed");
+    return ::testing::AssertionFailure()
+           << "n=" << h.size() << " seed=" << seed << ": fast " << (fast ? "solved" : "failed")
+           << ", reference " << (slow ? "solved" : "failed");
   if (fast && *fast != *slow) {
     size_t b = 0;
     while (b < fast->pilots.size() && fast->pilots[b] == slow->pilots[b]) ++b;

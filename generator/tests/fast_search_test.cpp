@@ -27,7 +27,8 @@ constexpr uint64_t kFirst = 3213172566270843353ULL;
 // multiplier is `slot` of n, well inside both ranges.
 uint64_t hash_at(uint32_t bucket, uint32_t buckets, uint32_t slot, uint32_t n) {
   const uint64_t low = ((2 * uint64_t{bucket} + 1) << 31) / buckets;
-  const uint64_t x = static_cast<uint64_t>(((static_cast<unsigned __int128>(2 * slot + 1)) << 63) / n);
+  const uint64_t x =
+      static_cast<uint64_t>(((static_cast<unsigned __int128>(2 * slot + 1)) << 63) / n);
   return (x & ~uint64_t{0xffffffff}) | low;
 }
 
@@ -143,7 +144,8 @@ TEST_P(FastSearch, EqualHashesFail) {
 
 TEST(GenerateFastHash, FirstSucceedingCandidate) {
   const std::vector<std::string> none;
-  EXPECT_EQ(generate_fast_hash(std::span<const std::string>(none)), (FastState{kFirst, {}, {}, {}}));
+  EXPECT_EQ(generate_fast_hash(std::span<const std::string>(none)),
+            (FastState{kFirst, {}, {}, {}}));
 
   const std::vector<std::string> keys = text_keys("key", 500);
   const FastState state = generate_fast_hash(std::span<const std::string>(keys));
@@ -155,9 +157,15 @@ TEST(GenerateFastHash, FirstSucceedingCandidate) {
 
 TEST(GenerateFastHash, OneEntryOfAnyType) {
   const std::vector<AnyKey> singles = {
-      {std::string("")}, {std::string("hello")}, {std::vector<uint8_t>{1, 2}},
-      {U'\U0010FFFF'},   {false},                {uint8_t{255}},
-      {int16_t{-300}},   {uint32_t{7}},          {int64_t{INT64_MIN}},
+      {std::string("")},
+      {std::string("hello")},
+      {std::vector<uint8_t>{1, 2}},
+      {U'\U0010FFFF'},
+      {false},
+      {uint8_t{255}},
+      {int16_t{-300}},
+      {uint32_t{7}},
+      {int64_t{INT64_MIN}},
       {~static_cast<unsigned __int128>(0)},
   };
   for (const AnyKey& k : singles) {

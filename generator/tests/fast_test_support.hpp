@@ -25,11 +25,13 @@ std::vector<uint64_t> fast_hash_all(const std::vector<T>& entries, uint64_t seed
 
 // The layout is a permutation, every entry is found by the slot rule, and
 // every slot carries its key's tag.
-inline ::testing::AssertionResult is_valid_fast_layout(const FastState& s, std::span<const uint64_t> h) {
+inline ::testing::AssertionResult is_valid_fast_layout(const FastState& s,
+                                                       std::span<const uint64_t> h) {
   const size_t n = h.size();
   if (s.slots.size() != n || s.tags.size() != n)
     return ::testing::AssertionFailure() << "slots or tags have the wrong size";
-  if (s.pilots.size() != fast_bucket_count(n)) return ::testing::AssertionFailure() << "wrong pilot count";
+  if (s.pilots.size() != fast_bucket_count(n))
+    return ::testing::AssertionFailure() << "wrong pilot count";
   std::vector<bool> seen(n, false);
   for (size_t idx : s.slots) {
     if (idx >= n || seen[idx]) return ::testing::AssertionFailure() << "slots is no permutation";
@@ -40,7 +42,8 @@ inline ::testing::AssertionResult is_valid_fast_layout(const FastState& s, std::
     const uint32_t slot = fast_slot(h[i], s.pilots[fast_bucket(h[i], b)], n32);
     if (s.slots[slot] != i)
       return ::testing::AssertionFailure() << "entry " << i << " not found in slot " << slot;
-    if (s.tags[slot] != fast_tag(h[i])) return ::testing::AssertionFailure() << "wrong tag in slot " << slot;
+    if (s.tags[slot] != fast_tag(h[i]))
+      return ::testing::AssertionFailure() << "wrong tag in slot " << slot;
   }
   return ::testing::AssertionSuccess();
 }

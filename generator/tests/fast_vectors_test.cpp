@@ -34,8 +34,9 @@ std::string decimal(unsigned __int128 v) {
 }
 
 std::string decimal(__int128 v) {
-  return v < 0 ? "-" + decimal(static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(v))
-               : decimal(static_cast<unsigned __int128>(v));
+  return v < 0
+             ? "-" + decimal(static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(v))
+             : decimal(static_cast<unsigned __int128>(v));
 }
 
 template <class Bytes>
@@ -55,13 +56,21 @@ std::string describe(const AnyKey& k) {
   struct Visitor {
     std::string operator()(const std::string& s) const { return "str " + hex(s); }
     std::string operator()(const std::vector<uint8_t>& b) const { return "bytes " + hex(b); }
-    std::string operator()(char32_t c) const { return "char " + decimal(static_cast<unsigned __int128>(c)); }
+    std::string operator()(char32_t c) const {
+      return "char " + decimal(static_cast<unsigned __int128>(c));
+    }
     std::string operator()(bool b) const { return std::string("bool ") + (b ? "1" : "0"); }
-    std::string operator()(uint8_t v) const { return "u8 " + decimal(static_cast<unsigned __int128>(v)); }
+    std::string operator()(uint8_t v) const {
+      return "u8 " + decimal(static_cast<unsigned __int128>(v));
+    }
     std::string operator()(int16_t v) const { return "i16 " + decimal(static_cast<__int128>(v)); }
-    std::string operator()(uint32_t v) const { return "u32 " + decimal(static_cast<unsigned __int128>(v)); }
+    std::string operator()(uint32_t v) const {
+      return "u32 " + decimal(static_cast<unsigned __int128>(v));
+    }
     std::string operator()(int64_t v) const { return "i64 " + decimal(static_cast<__int128>(v)); }
-    std::string operator()(uint64_t v) const { return "u64 " + decimal(static_cast<unsigned __int128>(v)); }
+    std::string operator()(uint64_t v) const {
+      return "u64 " + decimal(static_cast<unsigned __int128>(v));
+    }
     std::string operator()(unsigned __int128 v) const { return "u128 " + decimal(v); }
   };
   return std::visit(Visitor{}, k.value);
@@ -110,17 +119,19 @@ std::string vectors() {
     for (size_t len = 0; len <= 41; ++len) {
       std::vector<uint8_t> b(len == 41 ? 100 : len);
       for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37 + b.size());
-      out << "hash " << describe(any(b)) << " " << seed << " " << testing::fast_hash(any(b), seed) << "\n";
+      out << "hash " << describe(any(b)) << " " << seed << " " << testing::fast_hash(any(b), seed)
+          << "\n";
     }
-    for (const AnyKey& k : strings({"", "a", "abc", "key12345", "hello, world", "Americanizations",
-                                    "the quick brown fox", "h\xc3\xa9llo", "\xe6\x97\xa5\xe6\x9c\xac",
-                                    "a string of thirty-three bytes..."}))
+    for (const AnyKey& k : strings(
+             {"", "a", "abc", "key12345", "hello, world", "Americanizations", "the quick brown fox",
+              "h\xc3\xa9llo", "\xe6\x97\xa5\xe6\x9c\xac", "a string of thirty-three bytes..."}))
       out << "hash " << describe(k) << " " << seed << " " << testing::fast_hash(k, seed) << "\n";
   }
   out << "\n# Integers, chars and bools.\n";
   for (uint64_t seed : seeds) {
     for (uint32_t c : {0u, 97u, 0xe9u, 0x1f600u, 0x10ffffu})
-      out << "hash char " << c << " " << seed << " " << fast_hash(static_cast<char32_t>(c), seed) << "\n";
+      out << "hash char " << c << " " << seed << " " << fast_hash(static_cast<char32_t>(c), seed)
+          << "\n";
     out << "hash bool 0 " << seed << " " << fast_hash(false, seed) << "\n";
     out << "hash bool 1 " << seed << " " << fast_hash(true, seed) << "\n";
     for (uint8_t v : {0, 1, 97, 255}) hash_line(out, "u8", v, seed);
@@ -129,12 +140,15 @@ std::string vectors() {
     for (int16_t v : {-32768, -2, 300}) hash_line(out, "i16", v, seed);
     for (uint32_t v : {0u, 97u, 0x01020304u, 0xffffffffu}) hash_line(out, "u32", v, seed);
     for (int32_t v : {INT32_MIN, -1, 5}) hash_line(out, "i32", v, seed);
-    for (uint64_t v : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 63, ~uint64_t{0}}) hash_line(out, "u64", v, seed);
-    for (int64_t v : {INT64_MIN, int64_t{-1}, int64_t{1234567890123}}) hash_line(out, "i64", v, seed);
+    for (uint64_t v : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 63, ~uint64_t{0}})
+      hash_line(out, "u64", v, seed);
+    for (int64_t v : {INT64_MIN, int64_t{-1}, int64_t{1234567890123}})
+      hash_line(out, "i64", v, seed);
     const unsigned __int128 one = 1;
     for (unsigned __int128 v : {one, one << 64, ~(one - 1), ((one * 0xab) << 120) | 0x0102})
       hash_line(out, "u128", v, seed);
-    for (__int128 v : {static_cast<__int128>(-2), -static_cast<__int128>(one << 126) * 2, static_cast<__int128>(7)})
+    for (__int128 v : {static_cast<__int128>(-2), -static_cast<__int128>(one << 126) * 2,
+                       static_cast<__int128>(7)})
       hash_line(out, "i128", v, seed);
   }
 
@@ -147,8 +161,9 @@ std::string vectors() {
       const uint32_t index = static_cast<uint32_t>(rng() % 256);
       const uint32_t d = static_cast<uint32_t>(rng() % n);
       const uint64_t pilot = i == 0 ? 0 : fast_pilot(index, d, n);
-      out << "rule " << h << " " << buckets << " " << n << " " << pilot << " -> " << fast_bucket(h, buckets)
-          << " " << fast_slot(h, pilot, n) << " " << int{fast_tag(h)} << "\n";
+      out << "rule " << h << " " << buckets << " " << n << " " << pilot << " -> "
+          << fast_bucket(h, buckets) << " " << fast_slot(h, pilot, n) << " " << int{fast_tag(h)}
+          << "\n";
     }
   }
   for (auto [index, d, n] : std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
@@ -162,15 +177,36 @@ std::string vectors() {
     for (int i = 0; i < 23; ++i) k23.push_back(any("k" + std::to_string(i)));
     for (uint32_t i = 0; i < 50; ++i) u32.push_back(any(i * 1000));
     for (int64_t i = 0; i < 30; ++i) i64.push_back(any(-i * i * 1000003));
-    for (size_t len = 0; len <= 30; ++len) bytes.push_back(any(std::vector<uint8_t>(len, static_cast<uint8_t>(len))));
+    for (size_t len = 0; len <= 30; ++len)
+      bytes.push_back(any(std::vector<uint8_t>(len, static_cast<uint8_t>(len))));
     for (char32_t c = U'a'; c <= U'z'; ++c) chars.push_back(any(c));
-    for (unsigned i = 0; i < 20; ++i) wide.push_back(any((static_cast<unsigned __int128>(i) << 64) | (i * 3)));
+    for (unsigned i = 0; i < 20; ++i)
+      wide.push_back(any((static_cast<unsigned __int128>(i) << 64) | (i * 3)));
     tables = {{"one", strings({"only"})},
               {"k23", k23},
-              {"words", strings({"apple", "banana", "cherry", "date", "elderberry", "fig", "grape",
-                                 "honeydew", "kiwi", "lemon", "mango", "nectarine", "orange", "papaya",
-                                 "quince", "raspberry", "strawberry", "tangerine", "ugli", "vanilla",
-                                 "watermelon", "h\xc3\xa9llo", "\xe6\x97\xa5\xe6\x9c\xac",
+              {"words", strings({"apple",
+                                 "banana",
+                                 "cherry",
+                                 "date",
+                                 "elderberry",
+                                 "fig",
+                                 "grape",
+                                 "honeydew",
+                                 "kiwi",
+                                 "lemon",
+                                 "mango",
+                                 "nectarine",
+                                 "orange",
+                                 "papaya",
+                                 "quince",
+                                 "raspberry",
+                                 "strawberry",
+                                 "tangerine",
+                                 "ugli",
+                                 "vanilla",
+                                 "watermelon",
+                                 "h\xc3\xa9llo",
+                                 "\xe6\x97\xa5\xe6\x9c\xac",
                                  "an altogether longer key, past sixteen bytes"})},
               {"u32", u32},
               {"i64", i64},
@@ -187,11 +223,13 @@ std::string vectors() {
     std::vector<size_t> slot_of(keys.size());
     for (size_t slot = 0; slot < s.slots.size(); ++slot) slot_of[s.slots[slot]] = slot;
     for (size_t i = 0; i < keys.size(); ++i)
-      out << "key " << describe(keys[i]) << " " << slot_of[i] << " " << int{s.tags[slot_of[i]]} << "\n";
+      out << "key " << describe(keys[i]) << " " << slot_of[i] << " " << int{s.tags[slot_of[i]]}
+          << "\n";
   }
   const std::string text = out.str();
   size_t records = 0;
-  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) records += text[at] != '#' && text[at] != '\n';
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+    records += text[at] != '#' && text[at] != '\n';
   return text + "\nend " + std::to_string(records) + "\n";
 }
 

@@ -1,10 +1,10 @@
+#include "zuk/fast_hash.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include "zuk/fast_hash.hpp"
 
 namespace zuk {
 namespace {
@@ -13,7 +13,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kSeeds[] = {0, 3213172566270843353ULL, 0xFFFFFFFFFFFFFFFFULL};
 
-uint64_t bytes_hash(const Bytes& b, uint64_t seed) { return fast_hash_bytes(b.data(), b.size(), seed); }
+uint64_t bytes_hash(const Bytes& b, uint64_t seed) {
+  return fast_hash_bytes(b.data(), b.size(), seed);
+}
 
 template <class U>
 Bytes le(U v) {
@@ -69,7 +71,8 @@ TEST(FastHash, EveryKindHashesLikeItsEncoding) {
     EXPECT_EQ(fast_hash(INT64_MIN, s), bytes_hash(le(uint64_t{1} << 63), s));
     const unsigned __int128 wide = (static_cast<unsigned __int128>(0xab) << 120) | 0x0102;
     EXPECT_EQ(fast_hash(wide, s), bytes_hash(le(wide), s));
-    EXPECT_EQ(fast_hash(static_cast<__int128>(-2), s), bytes_hash(le(static_cast<unsigned __int128>(-2)), s));
+    EXPECT_EQ(fast_hash(static_cast<__int128>(-2), s),
+              bytes_hash(le(static_cast<unsigned __int128>(-2)), s));
     EXPECT_EQ(fast_hash(true, s), bytes_hash({1}, s));
     EXPECT_EQ(fast_hash(false, s), bytes_hash({0}, s));
     EXPECT_EQ(fast_hash(U'\U0001F600', s), bytes_hash({0x00, 0xf6, 0x01, 0x00}, s));
@@ -146,7 +149,8 @@ TEST(FastRules, DisplacementTurnsTheTable) {
       const uint32_t base = fast_slot(h, fast_pilot(index, 0, n), n);
       ASSERT_LT(base, n);
       for (int k = 0; k < 40; ++k) {
-        const uint32_t d = n <= 40 ? static_cast<uint32_t>(k % n) : static_cast<uint32_t>(rng() % n);
+        const uint32_t d =
+            n <= 40 ? static_cast<uint32_t>(k % n) : static_cast<uint32_t>(rng() % n);
         const uint32_t slot = fast_slot(h, fast_pilot(index, d, n), n);
         const uint32_t expected = static_cast<uint32_t>((uint64_t{base} + d) % n);
         if (boundary)

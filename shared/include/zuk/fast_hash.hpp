@@ -3,9 +3,9 @@
 // bit (rust/zuk/src/fast_hash.rs); docs/fast-hash.md defines them.
 //
 // A key's hash depends only on its ZukHash encoding (its bytes and their
-// number), so keys that compare equal hash alike whatever their Rust type,
-// and an integer, char or bool key is hashed from its value directly, with
-// one multiply (two words of a 128-bit integer: one multiply too).
+// number), so keys that compare equal hash alike whatever their Rust type.
+// Integer, char and bool keys are hashed from their value directly; every key
+// of up to 16 bytes costs one multiply.
 #pragma once
 
 #include <bit>
@@ -92,7 +92,8 @@ inline uint64_t fast_hash_bytes(const void* data, size_t len, uint64_t seed) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
   if (len > 16) {
     uint64_t acc = seed ^ kFastSeedMix;
-    for (size_t i = 0; len - i > 16; i += 16) acc = mix_block(load64(p + i) ^ seed, load64(p + i + 8) ^ acc);
+    for (size_t i = 0; len - i > 16; i += 16)
+      acc = mix_block(load64(p + i) ^ seed, load64(p + i + 8) ^ acc);
     return mix_block(load64(p + len - 16) ^ seed, load64(p + len - 8) ^ acc) ^ length_mix(len);
   }
   if (len > 8) return hash_pair(load64(p), load64(p + len - 8), len, seed);
@@ -108,19 +109,39 @@ inline uint64_t fast_hash_bytes(const void* data, size_t len, uint64_t seed) {
 
 // Integers, chars and bools from their value: the same hash as of their
 // little-endian bytes at their width.
-constexpr uint64_t fast_hash(bool v, uint64_t seed) { return fast_detail::hash_word(v ? 1 : 0, 1, seed); }
-constexpr uint64_t fast_hash(char32_t v, uint64_t seed) { return fast_detail::hash_word(uint32_t{v}, 4, seed); }
-constexpr uint64_t fast_hash(uint8_t v, uint64_t seed) { return fast_detail::hash_word(v, 1, seed); }
-constexpr uint64_t fast_hash(uint16_t v, uint64_t seed) { return fast_detail::hash_word(v, 2, seed); }
-constexpr uint64_t fast_hash(uint32_t v, uint64_t seed) { return fast_detail::hash_word(v, 4, seed); }
-constexpr uint64_t fast_hash(uint64_t v, uint64_t seed) { return fast_detail::hash_word(v, 8, seed); }
+constexpr uint64_t fast_hash(bool v, uint64_t seed) {
+  return fast_detail::hash_word(v ? 1 : 0, 1, seed);
+}
+constexpr uint64_t fast_hash(char32_t v, uint64_t seed) {
+  return fast_detail::hash_word(uint32_t{v}, 4, seed);
+}
+constexpr uint64_t fast_hash(uint8_t v, uint64_t seed) {
+  return fast_detail::hash_word(v, 1, seed);
+}
+constexpr uint64_t fast_hash(uint16_t v, uint64_t seed) {
+  return fast_detail::hash_word(v, 2, seed);
+}
+constexpr uint64_t fast_hash(uint32_t v, uint64_t seed) {
+  return fast_detail::hash_word(v, 4, seed);
+}
+constexpr uint64_t fast_hash(uint64_t v, uint64_t seed) {
+  return fast_detail::hash_word(v, 8, seed);
+}
 constexpr uint64_t fast_hash(unsigned __int128 v, uint64_t seed) {
   return fast_detail::hash_pair(static_cast<uint64_t>(v), static_cast<uint64_t>(v >> 64), 16, seed);
 }
-constexpr uint64_t fast_hash(int8_t v, uint64_t seed) { return fast_hash(static_cast<uint8_t>(v), seed); }
-constexpr uint64_t fast_hash(int16_t v, uint64_t seed) { return fast_hash(static_cast<uint16_t>(v), seed); }
-constexpr uint64_t fast_hash(int32_t v, uint64_t seed) { return fast_hash(static_cast<uint32_t>(v), seed); }
-constexpr uint64_t fast_hash(int64_t v, uint64_t seed) { return fast_hash(static_cast<uint64_t>(v), seed); }
+constexpr uint64_t fast_hash(int8_t v, uint64_t seed) {
+  return fast_hash(static_cast<uint8_t>(v), seed);
+}
+constexpr uint64_t fast_hash(int16_t v, uint64_t seed) {
+  return fast_hash(static_cast<uint16_t>(v), seed);
+}
+constexpr uint64_t fast_hash(int32_t v, uint64_t seed) {
+  return fast_hash(static_cast<uint32_t>(v), seed);
+}
+constexpr uint64_t fast_hash(int64_t v, uint64_t seed) {
+  return fast_hash(static_cast<uint64_t>(v), seed);
+}
 constexpr uint64_t fast_hash(__int128 v, uint64_t seed) {
   return fast_hash(static_cast<unsigned __int128>(v), seed);
 }
