@@ -200,6 +200,16 @@ pub const fn slot(h: u64, pilot: u64, n: u32) -> u32 {
     ((x as u128 * n as u128) >> 64) as u32
 }
 
+/// The one slot that can hold a key with hash `h`, in a table of `n` entries
+/// with these pilot words; `None` for an empty table. Nothing here can panic:
+/// the bucket is below `pilots.len()` and the slot below `n` by construction.
+#[inline(always)]
+#[must_use]
+pub fn locate(h: u64, pilots: &[u64], n: usize) -> Option<usize> {
+    let pilot = *pilots.get(bucket(h, pilots.len() as u32) as usize)?;
+    Some(slot(h, pilot, n as u32) as usize)
+}
+
 /// The tag of hash `h`, stored per slot: its low byte.
 #[inline(always)]
 #[must_use]

@@ -4,7 +4,7 @@
 
 use std::convert::TryInto;
 
-use zuk::fast_hash::{bucket, bucket_count, slot, tag, FastHash};
+use zuk::fast_hash::{bucket, bucket_count, locate, slot, tag, FastHash};
 
 const VECTORS: &str = include_str!("../../../generator/tests/fixtures/fast_vectors.txt");
 
@@ -137,8 +137,7 @@ fn vectors_from_the_generator() {
                 for _ in 0..n {
                     let k: Vec<&str> = lines.next().unwrap().split_whitespace().collect();
                     let h = hash_of(k[1], k[2], seed);
-                    let b = bucket(h, words.len() as u32) as usize;
-                    let s = slot(h, words[b], n as u32) as usize;
+                    let s = locate(h, &words, n).unwrap();
                     assert_eq!(s, num::<usize>(k[3]), "{}: {:?}", name, k);
                     assert_eq!(tag(h), num::<u8>(k[4]), "{}: {:?}", name, k);
                     assert!(!taken[s], "{}: slot {} twice", name, s);
@@ -150,4 +149,11 @@ fn vectors_from_the_generator() {
         }
     }
     assert_eq!(end, Some(records - 1), "the file is cut short");
+}
+
+#[test]
+fn empty_table_locates_nothing() {
+    for h in [0, 1, u64::MAX] {
+        assert_eq!(locate(h, &[], 0), None);
+    }
 }
