@@ -2,15 +2,18 @@
 // the literal search, and of CMPH's CHD builder, each as a multiple of the
 // floor (one hash pass over the same keys under one hash key), plus the
 // attempts that generate_hash needed and the peak heap of its working data.
+// Then the fast family: generate_fast_hash timed interleaved with
+// generate_hash and CMPH on the same keys, and the candidates it needs on
+// six kinds of keys from 10 to 1M.
 //
 //   zuk_generator_bench [--sizes 1000,10000,100000,1000000]
 //                       [--sets key,random,words] [--words FILE]
 //                       [--reference-budget SECONDS] [--no-reference]
+//                       [--candidate-sizes 10,1000,100000,1000000]
 //                       [--tsv FILE]
 //
-// One run prints one table; the machine is shared, so the ratios are what
-// matter. Small cases are repeated and the fastest run is kept; the large
-// ones run once or twice.
+// The machine is shared, so the ratios are what matter. Small cases are
+// repeated and the fastest run is kept; the large ones run once or twice.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,6 +35,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "zuk/fast_generator.hpp"
+#include "zuk/fast_reference.hpp"
 #include "zuk/generator.hpp"
 #include "zuk/reference.hpp"
 
@@ -184,6 +189,37 @@ Keys word_keys(const WordList& list, size_t n) {
       if (seen.insert(s).second) keys.push_back(std::move(s));
     }
   }
+  return keys;
+}
+
+// Keys of the candidates table beyond text: sequential and strided integers,
+// random byte strings (1 to 32 bytes) and keys that share all but their last
+// bytes (a counter, big-endian, so that up to 256 keys differ in the last
+// byte only).
+std::vector<uint64_t> integer_keys(size_t n, uint64_t stride) {
+  std::vector<uint64_t> keys(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = i * stride;
+  return keys;
+}
+
+std::vector<std::vector<uint8_t>> random_bytes(size_t n) {
+  std::mt19937_64 rng(99);
+  std::vector<std::vector<uint8_t>> keys;
+  keys.reserve(n);
+  std::unordered_set<std::string> seen;
+  seen.reserve(n * 2);
+  while (keys.size() < n) {
+    std::vector<uint8_t> b(1 + rng() % 32);
+    for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
+    if (seen.insert(std::string(b.begin(), b.end())).second) keys.push_back(std::move(b));
+  }
+  return keys;
+}
+
+std::vector<std::vector<uint8_t>> tail_keys(size_t n, size_t len) {
+  std::vector<std::vector<uint8_t>> keys(n, std::vector<uint8_t>(len, 'x'));
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < 3; ++j) keys[i][len - 1 - j] = static_cast<uint8_t>(i >> (8 * j));
   return keys;
 }
 
@@ -376,9 +412,98 @@ CmphResult time_cmph(std::span<const std::string> keys) {
   if (last) cmph_destroy(last);
   return r;
 }
+// One CHD build, timed, and destroyed.
+double cmph_once(std::span<const std::string> keys, const std::vector<char*>& ptrs) {
+  auto t0 = Clock::now();
+  cmph_io_adapter_t* source = cmph_io_vector_adapter(const_cast<char**>(ptrs.data()),
+                                                     static_cast<cmph_uint32>(keys.size()));
+  cmph_config_t* config = cmph_config_new(source);
+  cmph_config_set_algo(config, CMPH_CHD);
+  cmph_config_set_b(config, 5);
+  cmph_t* built = cmph_new(config);
+  cmph_config_destroy(config);
+  cmph_io_vector_adapter_destroy(source);
+  const double t = seconds_since(t0);
+  if (built) cmph_destroy(built);
+  return t;
+}
 #else
 CmphResult time_cmph(std::span<const std::string>) { return {}; }
 #endif
+
+// The two families and CMPH on the same keys, run in turn so that drifts in
+// the machine's speed hit all three alike; the fastest run of each is kept.
+struct FamilyTimes {
+  double sip = 1e300, fast = 1e300, cmph = 1e300;
+  bool cmph_ran = false;
+  uint64_t sip_attempts = 0, fast_attempts = 0;
+  size_t fast_peak = 0;
+};
+
+uint64_t attempts_to(uint64_t key) {
+  zuk::CandidateStream stream;
+  uint64_t attempts = 1;
+  while (stream.next() != key) ++attempts;
+  return attempts;
+}
+
+FamilyTimes time_families(std::span<const std::string> keys) {
+  FamilyTimes r;
+#ifdef ZUK_BENCH_CMPH
+  std::vector<char*> ptrs(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) ptrs[i] = const_cast<char*>(keys[i].c_str());
+  r.cmph_ran = true;
+#endif
+  const int reps = keys.size() >= 1000000 ? 3 : keys.size() >= 100000 ? 5 : 20;
+  for (int rep = 0; rep < reps; ++rep) {
+    auto t0 = Clock::now();
+    const zuk::HashState sip = zuk::generate_hash(keys);
+    r.sip = std::min(r.sip, seconds_since(t0));
+    r.sip_attempts = attempts_to(sip.key);
+
+    const size_t base = g_live;
+    g_peak = g_live;
+    t0 = Clock::now();
+    const zuk::FastState fast = zuk::generate_fast_hash(keys);
+    r.fast = std::min(r.fast, seconds_since(t0));
+    r.fast_peak = std::max(r.fast_peak, g_peak - base);
+    r.fast_attempts = attempts_to(fast.seed);
+#ifdef ZUK_BENCH_CMPH
+    r.cmph = std::min(r.cmph, cmph_once(keys, ptrs));
+#endif
+  }
+  return r;
+}
+
+// The fast family on one key set: candidates used, time of the fastest of a
+// few runs, and (up to max_reference keys) whether the literal search gives
+// the same table under the winning seed.
+struct CandidateRow {
+  uint64_t attempts = 0;
+  double seconds = 1e300;
+  int reference = -1;  // -1 not run, 0 different, 1 same
+};
+
+template <class T>
+CandidateRow fast_candidates(const std::vector<T>& keys, size_t max_reference) {
+  CandidateRow row;
+  const std::span<const T> view(keys);
+  zuk::FastState state;
+  const int reps = keys.size() >= 1000000 ? 2 : keys.size() >= 100000 ? 3 : 10;
+  for (int rep = 0; rep < reps; ++rep) {
+    auto t0 = Clock::now();
+    state = zuk::generate_fast_hash(view);
+    row.seconds = std::min(row.seconds, seconds_since(t0));
+  }
+  row.attempts = attempts_to(state.seed);
+  if (keys.size() <= max_reference) {
+    std::vector<uint64_t> hashes(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) hashes[i] = zuk::fast_hash(keys[i], state.seed);
+    auto ref = zuk::try_generate_fast_reference(hashes, state.seed);
+    row.reference = ref && *ref == state ? 1 : 0;
+  }
+  return row;
+}
 
 // ---- Driver -----------------------------------------------------------------
 
@@ -399,6 +524,12 @@ std::string ratio(double x, double floor) {
   return buf;
 }
 
+std::string times(double x, double y) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2fx", x / y);
+  return buf;
+}
+
 std::string ms(double s) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", s * 1e3);
@@ -408,8 +539,8 @@ std::string ms(double s) {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: zuk_generator_bench [--sizes N,...] [--sets key,random,words]\n"
-               "       [--words FILE] [--reference-budget SECONDS] [--no-reference]"
-               " [--tsv FILE]\n");
+               "       [--words FILE] [--reference-budget SECONDS] [--no-reference]\n"
+               "       [--candidate-sizes N,...] [--tsv FILE]\n");
   std::exit(2);
 }
 
@@ -417,6 +548,7 @@ std::string ms(double s) {
 
 int main(int argc, char** argv) {
   std::vector<size_t> sizes{1000, 10000, 100000, 1000000};
+  std::vector<size_t> candidate_sizes{10, 1000, 100000, 1000000};
   std::vector<std::string> sets{"key", "random", "words"};
   std::string words_path = "/usr/share/dict/words";
   unsigned reference_budget = 120;
@@ -428,13 +560,19 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) usage();
       return argv[++i];
     };
-    if (a == "--sizes") {
-      sizes.clear();
+    auto size_list = [&]() {
+      std::vector<size_t> out;
       for (const std::string& s : split(value())) {
         size_t n = std::strtoull(s.c_str(), nullptr, 10);
         if (n == 0) usage();
-        sizes.push_back(n);
+        out.push_back(n);
       }
+      return out;
+    };
+    if (a == "--sizes") {
+      sizes = size_list();
+    } else if (a == "--candidate-sizes") {
+      candidate_sizes = size_list();
     } else if (a == "--sets") {
       sets = split(value());
     } else if (a == "--words") {
@@ -451,7 +589,7 @@ int main(int argc, char** argv) {
   }
 
   WordList words;
-  if (std::find(sets.begin(), sets.end(), "words") != sets.end()) {
+  {
     words = load_words(words_path);
     if (words.real)
       std::printf("words: %zu distinct lines of %s\n", words.words.size(), words_path.c_str());
@@ -475,6 +613,12 @@ int main(int argc, char** argv) {
               "floor", "generate", "gen/fl", "att", "hash%", "srch%", "reference", "ref/fl",
               "cmph-chd", "cmph/fl", "bytes/key", "result");
   bool all_ok = true;
+  struct FamilyRow {
+    std::string set;
+    size_t n;
+    FamilyTimes t;
+  };
+  std::vector<FamilyRow> family_rows;
   for (const std::string& set : sets) {
     for (size_t n : sizes) {
       Keys keys = set == "key"      ? decimal_keys(n)
@@ -536,6 +680,7 @@ int main(int argc, char** argv) {
         std::printf("  ! cmph's result is not a minimal perfect hash\n");
         all_ok = false;
       }
+      family_rows.push_back({set, n, time_families(view)});
       if (tsv)
         std::fprintf(tsv, "%s\t%zu\t%.6g\t%.6g\t%" PRIu64 "\t%.6g\t%.6g\t%.6g\t%s\t%.6g\t%.2f\n",
                      set.c_str(), n, floor, gen.seconds, prof.attempts, prof.hash_s, prof.search_s,
@@ -555,5 +700,58 @@ int main(int argc, char** argv) {
       "CMPH's CHD builder (own hash functions, 5 keys per bucket). bytes/key: peak heap of\n"
       "generate_hash above what was live at the call, result included; result: the\n"
       "HashState's own share of it. '!' marks a failed check.\n");
+
+  std::printf(
+      "\nfast family: generate_fast_hash, generate_hash and CMPH's CHD builder in turn on the\n"
+      "same keys (ms, fastest run of each)\n\n");
+  std::printf("%-6s %8s %11s %11s %9s %11s %10s %9s %9s %10s\n", "set", "n", "generate", "fast",
+              "fast/gen", "cmph-chd", "fast/cmph", "fast-att", "gen-att", "bytes/key");
+  for (const FamilyRow& row : family_rows) {
+    const FamilyTimes& t = row.t;
+    std::printf("%-6s %8zu %11s %11s %9s %11s %10s %9" PRIu64 " %9" PRIu64 " %10.1f\n",
+                row.set.c_str(), row.n, ms(t.sip).c_str(), ms(t.fast).c_str(),
+                times(t.fast, t.sip).c_str(), t.cmph_ran ? ms(t.cmph).c_str() : "-",
+                t.cmph_ran ? times(t.fast, t.cmph).c_str() : "-", t.fast_attempts, t.sip_attempts,
+                static_cast<double>(t.fast_peak) / static_cast<double>(row.n));
+  }
+  std::printf(
+      "\nbytes/key: peak heap of generate_fast_hash above what was live at the call,\n"
+      "result included.\n");
+
+  std::printf(
+      "\nfast family: candidate seeds needed (1 = the first succeeded), ms of the fastest\n"
+      "run, and the literal search's verdict under the winning seed (up to 100k keys)\n\n");
+  std::printf("%-8s", "set");
+  for (size_t n : candidate_sizes) std::printf(" %22zu", n);
+  std::printf("\n");
+  auto print_row = [&](const char* name, auto make) {
+    std::printf("%-8s", name);
+    for (size_t n : candidate_sizes) {
+      const CandidateRow row = fast_candidates(make(n), 100000);
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "%" PRIu64 " att %s ms%s", row.attempts,
+                    ms(row.seconds).c_str(),
+                    row.reference == 1   ? " ="
+                    : row.reference == 0 ? " !"
+                                         : "");
+      if (row.reference == 0) all_ok = false;
+      std::printf(" %22s", cell);
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  };
+  print_row("words", [&](size_t n) { return word_keys(words, n); });
+  print_row("key", [](size_t n) { return decimal_keys(n); });
+  print_row("seq", [](size_t n) { return integer_keys(n, 1); });
+  print_row("stride", [](size_t n) { return integer_keys(n, 4096); });
+  print_row("bytes", [](size_t n) { return random_bytes(n); });
+  print_row("tail12", [](size_t n) { return tail_keys(n, 12); });
+  print_row("tail40", [](size_t n) { return tail_keys(n, 40); });
+  std::printf(
+      "\nwords: the word list as above; key: \"key\" and the index; seq: u64 0, 1, 2, ...;\n"
+      "stride: u64 multiples of 4096; bytes: random byte strings of 1 to 32 bytes; tail12,\n"
+      "tail40: 12- and 40-byte keys that share all but their last three bytes (a counter, so\n"
+      "up to 256 keys differ in the last byte only). '=': the literal search agrees, '!': it\n"
+      "does not.\n");
   return all_ok ? 0 : 1;
 }

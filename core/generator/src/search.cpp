@@ -15,19 +15,19 @@
 // so a single key often meets long runs of taken slots; a second bitmap
 // level lets it jump over them a few thousand slots at a time.
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
+#include "placement.hpp"
 #include "zuk/generator.hpp"
 
 namespace zuk {
 namespace {
 
+using placement::Member;
+using placement::Ring;
+
 constexpr uint64_t kTwo32 = uint64_t{1} << 32;
-constexpr uint64_t kAllOnes = ~uint64_t{0};
 
 // x mod d for 32-bit x and d without a division (exact for every d >= 1).
 class Mod32 {
@@ -41,100 +41,6 @@ class Mod32 {
  private:
   uint64_t m_;
   uint64_t d_;
-};
-
-// A key during placement: its f2 (the slot once placed) and its entry. f1
-// is needed only for the rare rows after the first, and is read from the
-// hash words then.
-struct Member {
-  uint32_t f2;
-  uint32_t entry;
-};
-
-// The occupied slots, laid out twice in a row (bit p and bit p + n both
-// stand for slot p), so that the slots of consecutive d2 are consecutive bits
-// even where they pass the end of the table. A second level has one bit per
-// word that is completely occupied, to cross long taken runs quickly.
-class Ring {
- public:
-  explicit Ring(uint32_t n)
-      : n_(n),
-        nwords_((2 * size_t{n} + 63) / 64),
-        words_(nwords_ + 1, 0),  // a spare word for reads past the last bit
-        full_((nwords_ + 63) / 64, 0) {
-    // Bits past the end count as occupied, so the last word can fill up.
-    if ((2 * size_t{n}) % 64 != 0) set_bits(nwords_ - 1, kAllOnes << ((2 * size_t{n}) % 64));
-  }
-
-  void set(uint32_t slot) {
-    set_bits(slot >> 6, uint64_t{1} << (slot & 63));
-    const size_t p = size_t{slot} + n_;
-    set_bits(p >> 6, uint64_t{1} << (p & 63));
-  }
-
-  void clear(uint32_t slot) {
-    clear_bit(slot);
-    clear_bit(size_t{slot} + n_);
-  }
-
-  bool test(uint32_t slot) const { return (words_[slot >> 6] >> (slot & 63)) & 1; }
-
-  // Bits [p, p + 64) in the low bits; p < 2n.
-  uint64_t run64(size_t p) const {
-    const size_t w = p >> 6;
-    const unsigned o = p & 63;
-    // Two shifts, so that o = 0 needs no branch.
-    return (words_[w] >> o) | ((words_[w + 1] << 1) << (63 - o));
-  }
-
-  // The bitmap as bytes: on a little-endian machine ring bit p is bit p % 8
-  // of byte p / 8. Eight bytes may be read from any byte that holds a ring
-  // bit.
-  const unsigned char* bytes() const {
-    return reinterpret_cast<const unsigned char*>(words_.data());
-  }
-
-  // The first clear bit in [from, limit), or limit; limit <= 2n.
-  uint64_t next_clear(uint64_t from, uint64_t limit) const {
-    if (from >= limit) return limit;
-    size_t w = from >> 6;
-    uint64_t x = ~words_[w] & (kAllOnes << (from & 63));
-    if (x == 0) {
-      w = next_open_word(w + 1, (limit + 63) >> 6);
-      if (w >= nwords_) return limit;
-      x = ~words_[w];
-    }
-    return std::min<uint64_t>(limit, (uint64_t{w} << 6) + static_cast<unsigned>(__builtin_ctzll(x)));
-  }
-
- private:
-  void set_bits(size_t w, uint64_t bits) {
-    words_[w] |= bits;
-    if (words_[w] == kAllOnes) full_[w >> 6] |= uint64_t{1} << (w & 63);
-  }
-
-  void clear_bit(size_t p) {
-    words_[p >> 6] &= ~(uint64_t{1} << (p & 63));
-    full_[p >> 12] &= ~(uint64_t{1} << ((p >> 6) & 63));
-  }
-
-  // The first word in [w, word_limit) that has a clear bit, or nwords_.
-  size_t next_open_word(size_t w, size_t word_limit) const {
-    if (w >= word_limit) return nwords_;
-    size_t sw = w >> 6;
-    uint64_t y = ~full_[sw] & (kAllOnes << (w & 63));
-    while (y == 0) {
-      if (++sw >= full_.size() || (sw << 6) >= word_limit) return nwords_;
-      y = ~full_[sw];
-    }
-    const size_t found = (sw << 6) + static_cast<unsigned>(__builtin_ctzll(y));
-    return found < word_limit ? found : nwords_;
-  }
-
-  size_t n_;
-  size_t nwords_;
-  std::vector<uint64_t> words_;
-  std::vector<uint64_t> full_;
 };
 
 // Where a key stands at some d2: its slot, and how many more steps of d2 its
@@ -156,78 +62,17 @@ bool has_twins(std::span<const Hashes> hashes, const Member* keys, size_t m) {
   return std::adjacent_find(words.begin(), words.end()) != words.end();
 }
 
-// The first offset in [0, limit) at which none of the m keys, key j at ring
-// position p[j] + offset, meets a taken slot; limit if there is none.
-//
-// A window is 56 offsets: one unaligned 8-byte load per key, shifted by at
-// most 7 bits, covers it, and since 56 bits are whole bytes the shift of a
-// key stays the same from window to window.
-constexpr uint64_t kWindow = 56;
-
-// Little-endian only (see Ring::bytes). M keys, unrolled so that the
-// pointers and shifts stay in registers.
-template <size_t... J>
-uint64_t scan_fixed(const Ring& used, const uint32_t* p, uint64_t limit,
-                    std::index_sequence<J...>) {
-  constexpr size_t M = sizeof...(J);
-  const unsigned char* base[M];
-  unsigned shift[M];
-  for (size_t j = 0; j < M; ++j) {
-    base[j] = used.bytes() + (p[j] >> 3);
-    shift[j] = p[j] & 7;
-  }
-  auto load = [](const unsigned char* at) {
-    uint64_t w;
-    std::memcpy(&w, at, sizeof w);
-    return w;
-  };
-  uint64_t off = 0, byte = 0;
-  for (; off + kWindow <= limit; off += kWindow, byte += kWindow / 8) {
-    const uint64_t taken = (kAllOnes << kWindow) | ((load(base[J] + byte) >> shift[J]) | ...);
-    if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
-  }
-  if (off < limit) {
-    const uint64_t taken = (kAllOnes << (limit - off)) | ((load(base[J] + byte) >> shift[J]) | ...);
-    if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
-  }
-  return limit;
-}
-
-// The same with one aligned-word extraction per key and window.
-uint64_t scan_words(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
-  for (uint64_t off = 0; off < limit; off += 64) {
-    uint64_t taken = limit - off >= 64 ? 0 : kAllOnes << (limit - off);
-    for (size_t j = 0; j < m && taken != kAllOnes; ++j) taken |= used.run64(p[j] + off);
-    if (taken != kAllOnes) return off + static_cast<unsigned>(__builtin_ctzll(~taken));
-  }
-  return limit;
-}
-
-uint64_t scan(const Ring& used, const uint32_t* p, size_t m, uint64_t limit) {
-  if constexpr (std::endian::native == std::endian::little) {
-    switch (m) {
-      case 2: return scan_fixed(used, p, limit, std::make_index_sequence<2>());
-      case 3: return scan_fixed(used, p, limit, std::make_index_sequence<3>());
-      case 4: return scan_fixed(used, p, limit, std::make_index_sequence<4>());
-      case 5: return scan_fixed(used, p, limit, std::make_index_sequence<5>());
-      case 6: return scan_fixed(used, p, limit, std::make_index_sequence<6>());
-      case 7: return scan_fixed(used, p, limit, std::make_index_sequence<7>());
-      case 8: return scan_fixed(used, p, limit, std::make_index_sequence<8>());
-      default: break;  // larger buckets are rare
-    }
-  }
-  return scan_words(used, p, m, limit);
-}
-
+// A member's word is its key's f2 (the slot once placed). f1 is needed only
+// for the rare rows after the first, and is read from the hash words then.
 class Placer {
  public:
   Placer(std::span<const Hashes> hashes, uint32_t n, size_t largest)
       : hashes_(hashes), n_(n), mod_n_(n), used_(n), c_(largest), f1_(largest), at_(largest) {}
 
   // Places one bucket at the first pair that fits and leaves each key's slot
-  // in its f2 (not needed any more); false if no pair fits.
+  // in its member word (f2, not needed any more); false if no pair fits.
   bool place(Member* keys, size_t m, std::pair<uint32_t, uint32_t>& disp) {
-    for (size_t j = 0; j < m; ++j) c_[j] = keys[j].f2;
+    for (size_t j = 0; j < m; ++j) c_[j] = keys[j].word;
     for (uint64_t d1 = 0; d1 < n_; ++d1) {
       if (d1 == 1) {
         // Twins fail every pair; checking only after the first row keeps
@@ -237,7 +82,7 @@ class Placer {
       }
       const uint64_t d2 = m == 1 ? claim_single() : claim(m);
       if (d2 < n_) {
-        for (size_t j = 0; j < m; ++j) keys[j].f2 = at_[j];
+        for (size_t j = 0; j < m; ++j) keys[j].word = at_[j];
         disp = {static_cast<uint32_t>(d1), static_cast<uint32_t>(d2)};
         return true;
       }
@@ -280,7 +125,7 @@ class Placer {
         at_[j] = k.slot;
         straight = std::min(straight, k.to_wrap);
       }
-      const uint64_t off = scan(used_, at_.data(), m, straight);
+      const uint64_t off = placement::scan(used_, at_.data(), m, straight);
       if (off == straight) {
         d += straight;
         continue;
@@ -346,11 +191,6 @@ class Placer {
   std::vector<uint32_t> at_;
 };
 
-template <class T>
-void release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
-
 }  // namespace
 
 std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, uint64_t key) {
@@ -362,56 +202,24 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
   const uint32_t b = static_cast<uint32_t>((n + 4) / 5);
   const Mod32 mod_b(b);
 
-  // Bucket sizes, then the placement order: most keys first, ties by bucket
-  // number (what a stable sort by size gives).
-  std::vector<uint32_t> first(b, 0);  // a bucket's size, then its offset in `members`
-  for (const Hashes& h : hashes) ++first[mod_b(h.g)];
-  const uint32_t largest = *std::max_element(first.begin(), first.end());
-  std::vector<uint32_t> buckets_of_size(size_t{largest} + 1, 0);
-  for (uint32_t size : first) ++buckets_of_size[size];
-  std::vector<uint32_t> order(b);
-  {
-    // Per size: the next place in `order`, the next offset in `members`.
-    std::vector<uint32_t> rank(size_t{largest} + 1), offset(size_t{largest} + 1);
-    for (uint32_t size = largest, r = 0, o = 0; size != UINT32_MAX; --size) {
-      rank[size] = r;
-      offset[size] = o;
-      r += buckets_of_size[size];
-      o += buckets_of_size[size] * size;
-    }
-    for (uint32_t i = 0; i < b; ++i) {
-      const uint32_t size = first[i];
-      order[rank[size]++] = i;
-      first[i] = offset[size];
-      offset[size] += size;
-    }
-  }
-
-  // The keys in placement order, each bucket's in ascending entry order, so
-  // the search reads them front to back. Every element is written below.
-  std::unique_ptr<Member[]> members(new Member[n]);
-  for (uint32_t i = 0; i < n32; ++i) {
-    const Hashes& h = hashes[i];
-    members[first[mod_b(h.g)]++] = Member{h.f2, i};
-  }
-  release(first);
+  placement::Plan plan = placement::plan_buckets(
+      n32, b, [&](uint32_t i) { return mod_b(hashes[i].g); },
+      [&](uint32_t i) { return hashes[i].f2; });
 
   std::vector<std::pair<uint32_t, uint32_t>> disps(b, {0, 0});
   {
-    Placer placer(hashes, n32, largest);
-    Member* keys = members.get();
-    const uint32_t* bucket = order.data();
-    // Empty buckets come last and keep (0, 0).
-    for (uint32_t size = largest; size > 0; --size) {
-      for (uint32_t k = 0; k < buckets_of_size[size]; ++k, ++bucket, keys += size) {
-        if (!placer.place(keys, size, disps[*bucket])) return std::nullopt;
-      }
-    }
+    Placer placer(hashes, n32, plan.largest);
+    // Empty buckets keep (0, 0).
+    const bool placed =
+        placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {
+          return placer.place(keys, size, disps[bucket]);
+        });
+    if (!placed) return std::nullopt;
   }
-  release(order);
+  placement::release(plan.order);
 
   HashState state{key, std::move(disps), std::vector<size_t>(n)};
-  for (size_t k = 0; k < n; ++k) state.slots[members[k].f2] = members[k].entry;
+  for (size_t k = 0; k < n; ++k) state.slots[plan.members[k].word] = plan.members[k].entry;
   return state;
 }
 

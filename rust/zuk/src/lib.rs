@@ -71,6 +71,8 @@
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
 
+#[doc(hidden)]
+pub mod fast_hash;
 mod hash;
 mod map;
 mod set;

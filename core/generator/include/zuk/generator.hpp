@@ -46,20 +46,43 @@ std::optional<HashState> try_generate_hash(std::span<const T> entries, uint64_t 
   return try_generate_hash_from(hashes, key);
 }
 
+// The search over candidates, for any table family: F::hash(entry, key) gives
+// an entry's hash under one candidate key, F::search(hashes, key) lays out
+// one table under it or fails. Each attempt hashes every entry afresh.
+//
 // Throws Panic{"failed to solve ZUK"} after max_attempts failed candidates
-// (in practice only keys with identical encodings get there), or at once when
-// the table would be too large for 32-bit slot numbers.
-template <ZukHash T>
-HashState generate_hash(std::span<const T> entries, uint64_t max_attempts = kMaxAttempts) {
+// (in practice only keys that no hash key separates get there), or at once
+// when the table would be too large for 32-bit slot numbers.
+template <class F, class T>
+typename F::State generate_table(std::span<const T> entries, uint64_t max_attempts = kMaxAttempts) {
   if (entries.size() > UINT32_MAX) throw Panic{"failed to solve ZUK"};
   CandidateStream candidates;
-  std::vector<Hashes> hashes(entries.size());
+  std::vector<typename F::Hash> hashes(entries.size());
   for (uint64_t attempt = 0; attempt < max_attempts; ++attempt) {
-    uint64_t key = candidates.next();
-    for (size_t i = 0; i < entries.size(); ++i) hashes[i] = hash(entries[i], key);
-    if (auto state = try_generate_hash_from(hashes, key)) return std::move(*state);
+    const uint64_t key = candidates.next();
+    for (size_t i = 0; i < entries.size(); ++i) hashes[i] = F::hash(entries[i], key);
+    if (auto state = F::search(std::span<const typename F::Hash>(hashes), key))
+      return std::move(*state);
   }
   throw Panic{"failed to solve ZUK"};
+}
+
+// The zuk_map! family: SipHash-1-3 words and displacement pairs.
+struct SipHashFamily {
+  using Hash = Hashes;
+  using State = HashState;
+  template <ZukHash T>
+  static Hashes hash(const T& entry, uint64_t key) {
+    return zuk::hash(entry, key);
+  }
+  static std::optional<HashState> search(std::span<const Hashes> hashes, uint64_t key) {
+    return try_generate_hash_from(hashes, key);
+  }
+};
+
+template <ZukHash T>
+HashState generate_hash(std::span<const T> entries, uint64_t max_attempts = kMaxAttempts) {
+  return generate_table<SipHashFamily>(entries, max_attempts);
 }
 
 }  // namespace zuk

@@ -1,0 +1,50 @@
+// Table layout for the fast family: one pilot word per bucket, found by the
+// same candidate loop and largest-bucket-first discipline as the SipHash
+// family, over the hash and slot rule of zuk/fast_hash.hpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "zuk/fast_hash.hpp"
+#include "zuk/generator.hpp"
+
+namespace zuk {
+
+struct FastState {
+  uint64_t seed = 0;
+  std::vector<uint64_t> pilots;  // by bucket number: fast_pilot(multiplier index, displacement, n)
+  std::vector<uint8_t> tags;     // by slot: fast_tag of the hash of the key there
+  std::vector<size_t> slots;     // entry index per slot
+  friend bool operator==(const FastState&, const FastState&) = default;
+};
+
+// A bucket's pilot is fast_pilot(i, d, n) for the first (multiplier index i,
+// displacement d) in the order (0, 0), (0, 1), ..., (0, n-1), (1, 0), ...,
+// (kFastMultipliers-1, n-1) that puts all of its keys into free, distinct
+// slots; the buckets go most keys first, ties by bucket number. These
+// kFastMultipliers * n trials are a bucket's whole budget: if none fits, the
+// attempt fails and the next candidate seed is tried.
+std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes, uint64_t seed);
+
+struct FastFamily {
+  using Hash = uint64_t;
+  using State = FastState;
+  template <FastHash T>
+  static uint64_t hash(const T& entry, uint64_t seed) {
+    return fast_hash(entry, seed);
+  }
+  static std::optional<FastState> search(std::span<const uint64_t> hashes, uint64_t seed) {
+    return try_generate_fast_from(hashes, seed);
+  }
+};
+
+template <FastHash T>
+FastState generate_fast_hash(std::span<const T> entries, uint64_t max_attempts = kMaxAttempts) {
+  return generate_table<FastFamily>(entries, max_attempts);
+}
+
+}  // namespace zuk

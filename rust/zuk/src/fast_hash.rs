@@ -1,0 +1,218 @@
+//! The fast table family's hash and table rules.
+//!
+//! The generator lays a fast table out with exactly these functions (its C++
+//! twin is `shared/include/zuk/fast_hash.hpp`; `docs/fast-hash.md` defines
+//! both), so every detail here is fixed: changing any of it makes lookups
+//! miss.
+//!
+//! A key's hash depends only on its [`ZukHash`](crate::ZukHash) encoding,
+//! its bytes and their number, so a query hashes like the stored key it
+//! compares equal to: `&str` like `&[u8]`, `[u8; N]` like `&[u8]`. Integer,
+//! `char` and `bool` keys are hashed from their value, with one multiply.
+
+/// The second operand's seed is `seed ^ SEED_MIX`.
+pub const SEED_MIX: u64 = 0x243F_6A88_85A3_08D3;
+/// The length enters the hash as `len * LENGTH_MIX`.
+pub const LENGTH_MIX: u64 = 0x9E37_79B9_7F4A_7C15;
+/// Keys per bucket: a table of `n` keys has `ceil(n / LOAD)` pilot words.
+pub const LOAD: usize = 5;
+
+/// The 128-bit product of `x` and `y`, its halves folded together.
+#[inline(always)]
+fn fold_mul(x: u64, y: u64) -> u64 {
+    let p = (x as u128) * (y as u128);
+    (p as u64) ^ ((p >> 64) as u64)
+}
+
+/// Two words in one multiply, mixed first by an invertible Feistel step so
+/// that both operands depend on both words.
+#[inline(always)]
+fn mix_block(x: u64, y: u64) -> u64 {
+    let u = x.wrapping_add(y.rotate_left(32));
+    fold_mul(u, y ^ u.rotate_left(32))
+}
+
+#[inline(always)]
+fn length_mix(len: usize) -> u64 {
+    (len as u64).wrapping_mul(LENGTH_MIX)
+}
+
+/// A key of up to 8 bytes as the little-endian word `v`; it enters both
+/// operands, so one multiply suffices. The length goes into the second
+/// operand's seed.
+#[inline(always)]
+fn hash_word(v: u64, len: usize, seed: u64) -> u64 {
+    fold_mul(v ^ seed, v ^ seed ^ SEED_MIX ^ length_mix(len))
+}
+
+/// A key of 9 to 16 bytes as its first and last 8; the length is folded in
+/// after the multiply, where no choice of bytes can cancel it.
+#[inline(always)]
+fn hash_pair(a: u64, b: u64, len: usize, seed: u64) -> u64 {
+    mix_block(a ^ seed, b ^ seed ^ SEED_MIX) ^ length_mix(len)
+}
+
+#[inline(always)]
+fn word64(bytes: &[u8]) -> u64 {
+    let mut w = [0u8; 8];
+    w.copy_from_slice(&bytes[..8]);
+    u64::from_le_bytes(w)
+}
+
+#[inline(always)]
+fn word32(bytes: &[u8]) -> u64 {
+    let mut w = [0u8; 4];
+    w.copy_from_slice(&bytes[..4]);
+    u32::from_le_bytes(w) as u64
+}
+
+/// The hash of a byte string, and of every key whose encoding it is.
+#[inline(always)]
+#[must_use]
+pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
+    let len = bytes.len();
+    if len > 16 {
+        // 16 bytes a multiply, the running value chained into the next
+        // block; the last 16 bytes, overlapping the previous block, finish.
+        let mut acc = seed ^ SEED_MIX;
+        for block in bytes.chunks_exact(16).take((len - 1) / 16) {
+            acc = mix_block(word64(block) ^ seed, word64(&block[8..]) ^ acc);
+        }
+        let last = &bytes[len - 16..];
+        return mix_block(word64(last) ^ seed, word64(&last[8..]) ^ acc) ^ length_mix(len);
+    }
+    if len > 8 {
+        return hash_pair(word64(bytes), word64(&bytes[len - 8..]), len, seed);
+    }
+    let v = if len >= 4 {
+        word32(bytes) | (word32(&bytes[len - 4..]) << (8 * (len - 4)))
+    } else if len > 0 {
+        (bytes[0] as u64)
+            | ((bytes[len / 2] as u64) << (8 * (len / 2)))
+            | ((bytes[len - 1] as u64) << (8 * (len - 1)))
+    } else {
+        0
+    };
+    hash_word(v, len, seed)
+}
+
+/// A key type of the fast tables.
+///
+/// `fast_hash` is the hash of the value's encoding (see the module
+/// documentation) under the table's seed.
+pub trait FastHash {
+    /// The hash of `self` under `seed`.
+    fn fast_hash(&self, seed: u64) -> u64;
+}
+
+impl FastHash for str {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        hash_bytes(self.as_bytes(), seed)
+    }
+}
+
+impl FastHash for [u8] {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        hash_bytes(self, seed)
+    }
+}
+
+impl<const N: usize> FastHash for [u8; N] {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        hash_bytes(self, seed)
+    }
+}
+
+macro_rules! word_fast_hash {
+    ($($t:ty => $u:ty),*) => {$(
+        impl FastHash for $t {
+            #[inline(always)]
+            fn fast_hash(&self, seed: u64) -> u64 {
+                hash_word(*self as $u as u64, core::mem::size_of::<$t>(), seed)
+            }
+        }
+    )*};
+}
+
+word_fast_hash!(u8 => u8, u16 => u16, u32 => u32, u64 => u64,
+                i8 => u8, i16 => u16, i32 => u32, i64 => u64);
+
+impl FastHash for u128 {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        hash_pair(*self as u64, (*self >> 64) as u64, 16, seed)
+    }
+}
+
+impl FastHash for i128 {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        (*self as u128).fast_hash(seed)
+    }
+}
+
+impl FastHash for bool {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        hash_word(*self as u64, 1, seed)
+    }
+}
+
+impl FastHash for char {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        hash_word(*self as u32 as u64, 4, seed)
+    }
+}
+
+impl<T: ?Sized + FastHash> FastHash for &T {
+    #[inline(always)]
+    fn fast_hash(&self, seed: u64) -> u64 {
+        (**self).fast_hash(seed)
+    }
+}
+
+/// The number of pilot words of a table of `n` keys.
+#[inline]
+#[must_use]
+pub const fn bucket_count(n: usize) -> usize {
+    (n + LOAD - 1) / LOAD
+}
+
+/// The bucket of hash `h` in a table with `buckets` pilot words: the low
+/// hash word scaled to `[0, buckets)`.
+#[inline(always)]
+#[must_use]
+pub const fn bucket(h: u64, buckets: u32) -> u32 {
+    ((h as u32 as u64 * buckets as u64) >> 32) as u32
+}
+
+/// The slot of hash `h` in a table of `n` keys, under its bucket's `pilot`:
+/// `h` times the odd multiplier that the pilot's low byte selects, plus the
+/// pilot, scaled to `[0, n)` by its top bits.
+#[inline(always)]
+#[must_use]
+pub const fn slot(h: u64, pilot: u64, n: u32) -> u32 {
+    let x = h.wrapping_mul(2 * (pilot & 0xff) + 1).wrapping_add(pilot);
+    ((x as u128 * n as u128) >> 64) as u32
+}
+
+/// The one slot that can hold a key with hash `h`, in a table of `n` entries
+/// with these pilot words; `None` for an empty table. Nothing here can panic:
+/// the bucket is below `pilots.len()` and the slot below `n` by construction.
+#[inline(always)]
+#[must_use]
+pub fn locate(h: u64, pilots: &[u64], n: usize) -> Option<usize> {
+    let pilot = *pilots.get(bucket(h, pilots.len() as u32) as usize)?;
+    Some(slot(h, pilot, n as u32) as usize)
+}
+
+/// The tag of hash `h`, stored per slot: its low byte.
+#[inline(always)]
+#[must_use]
+pub const fn tag(h: u64) -> u8 {
+    h as u8
+}

@@ -1,0 +1,159 @@
+//! The fast family's hash and table rules against the vectors that the
+//! generator's C++ side writes: every key kind in every form a lookup may take,
+//! and whole generated tables, whose keys must come out in their slots.
+
+use std::convert::TryInto;
+
+use zuk::fast_hash::{bucket, bucket_count, locate, slot, tag, FastHash};
+
+const VECTORS: &str = include_str!("../../../core/generator/tests/fixtures/fast_vectors.txt");
+
+fn bytes_of(hex: &str) -> Vec<u8> {
+    if hex == "-" {
+        return Vec::new();
+    }
+    (0..hex.len())
+        .step_by(2)
+        .map(|i| u8::from_str_radix(&hex[i..i + 2], 16).unwrap())
+        .collect()
+}
+
+/// The hash of `bytes` as a `[u8; N]` and a `&[u8; N]`, for the lengths the
+/// vectors use.
+fn array_hash(bytes: &[u8], seed: u64) -> Option<u64> {
+    macro_rules! lengths {
+        ($($n:literal)*) => {
+            match bytes.len() {
+                $($n => {
+                    let a: [u8; $n] = bytes.try_into().unwrap();
+                    assert_eq!((&a).fast_hash(seed), a.fast_hash(seed));
+                    Some(a.fast_hash(seed))
+                })*
+                _ => None,
+            }
+        };
+    }
+    lengths!(0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28
+             29 30 31 32 33 40 100)
+}
+
+/// The hash of a key given as KIND VALUE, checked to be the same in every
+/// form that can look it up.
+fn hash_of(kind: &str, value: &str, seed: u64) -> u64 {
+    macro_rules! int {
+        ($t:ty) => {{
+            let v: $t = value.parse().unwrap();
+            assert_eq!((&v).fast_hash(seed), v.fast_hash(seed));
+            assert_eq!(v.to_le_bytes().fast_hash(seed), v.fast_hash(seed));
+            v.fast_hash(seed)
+        }};
+    }
+    match kind {
+        "bytes" | "str" => {
+            let b = bytes_of(value);
+            let h = b.as_slice().fast_hash(seed);
+            assert_eq!(b.fast_hash(seed), h, "Vec<u8>");
+            if let Some(a) = array_hash(&b, seed) {
+                assert_eq!(a, h, "array of {}", b.len());
+            }
+            if kind == "str" {
+                let s = std::str::from_utf8(&b).unwrap();
+                assert_eq!(s.fast_hash(seed), h, "str {:?}", s);
+                assert_eq!((&s).fast_hash(seed), h);
+            }
+            h
+        }
+        "char" => {
+            let c = char::from_u32(value.parse().unwrap()).unwrap();
+            assert_eq!(c.fast_hash(seed), (c as u32).fast_hash(seed));
+            c.fast_hash(seed)
+        }
+        "bool" => {
+            let b = value == "1";
+            assert_eq!(b.fast_hash(seed), (b as u8).fast_hash(seed));
+            b.fast_hash(seed)
+        }
+        "u8" => int!(u8),
+        "u16" => int!(u16),
+        "u32" => int!(u32),
+        "u64" => int!(u64),
+        "u128" => int!(u128),
+        "i8" => int!(i8),
+        "i16" => int!(i16),
+        "i32" => int!(i32),
+        "i64" => int!(i64),
+        "i128" => int!(i128),
+        _ => panic!("unknown kind {}", kind),
+    }
+}
+
+fn num<T: std::str::FromStr>(s: &str) -> T
+where
+    T::Err: std::fmt::Debug,
+{
+    s.parse().unwrap()
+}
+
+#[test]
+fn vectors_from_the_generator() {
+    let mut lines = VECTORS
+        .lines()
+        .map(str::trim)
+        .filter(|l| !l.is_empty() && !l.starts_with('#'));
+    let mut records = 0;
+    let mut end = None;
+    while let Some(line) = lines.next() {
+        let f: Vec<&str> = line.split_whitespace().collect();
+        records += 1;
+        match f[0] {
+            "hash" => {
+                assert_eq!(hash_of(f[1], f[2], num(f[3])), num::<u64>(f[4]), "{}", line);
+            }
+            "rule" => {
+                let (h, buckets, n, pilot): (u64, u32, u32, u64) =
+                    (num(f[1]), num(f[2]), num(f[3]), num(f[4]));
+                assert_eq!(bucket(h, buckets), num::<u32>(f[6]), "{}", line);
+                assert_eq!(slot(h, pilot, n), num::<u32>(f[7]), "{}", line);
+                assert_eq!(tag(h), num::<u8>(f[8]), "{}", line);
+            }
+            "pilot" => {
+                // ceil(d * 2^56 / n) * 256 + index
+                let (index, d, n): (u64, u128, u128) = (num(f[1]), num(f[2]), num(f[3]));
+                let turn = (((d << 56) + n - 1) / n) as u64;
+                assert_eq!((turn << 8) | index, num::<u64>(f[5]), "{}", line);
+            }
+            "table" => {
+                let (name, seed, n): (&str, u64, usize) = (f[1], num(f[2]), num(f[3]));
+                records += 1 + n;
+                let words: Vec<u64> = lines
+                    .next()
+                    .unwrap()
+                    .split_whitespace()
+                    .skip(1)
+                    .map(num)
+                    .collect();
+                assert_eq!(words.len(), bucket_count(n), "{}", name);
+                let mut taken = vec![false; n];
+                for _ in 0..n {
+                    let k: Vec<&str> = lines.next().unwrap().split_whitespace().collect();
+                    let h = hash_of(k[1], k[2], seed);
+                    let s = locate(h, &words, n).unwrap();
+                    assert_eq!(s, num::<usize>(k[3]), "{}: {:?}", name, k);
+                    assert_eq!(tag(h), num::<u8>(k[4]), "{}: {:?}", name, k);
+                    assert!(!taken[s], "{}: slot {} twice", name, s);
+                    taken[s] = true;
+                }
+            }
+            "end" => end = Some(num::<usize>(f[1])),
+            _ => panic!("unknown record {}", line),
+        }
+    }
+    assert_eq!(end, Some(records - 1), "the file is cut short");
+}
+
+#[test]
+fn empty_table_locates_nothing() {
+    for h in [0, 1, u64::MAX] {
+        assert_eq!(locate(h, &[], 0), None);
+    }
+}
