@@ -47,9 +47,9 @@ bool has_equal(const uint32_t* v, size_t m) {
 
 // A member's word is its key's offset under the first multiplier (almost
 // every bucket takes that one), then its slot once placed.
-class Placer {
+class PilotPlacer {
  public:
-  Placer(std::span<const uint64_t> hashes, uint32_t n, size_t largest)
+  PilotPlacer(std::span<const uint64_t> hashes, uint32_t n, size_t largest)
       : hashes_(hashes), n_(n), used_(n), at_(largest) {}
 
   bool place(Member* keys, size_t m, uint64_t& pilot) {
@@ -122,7 +122,7 @@ std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes
 
   std::vector<uint64_t> pilots(b, 0);
   {
-    Placer placer(hashes, n32, plan.largest);
+    PilotPlacer placer(hashes, n32, plan.largest);
     // Empty buckets keep pilot 0.
     const bool placed =
         placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {

@@ -64,9 +64,9 @@ bool has_twins(std::span<const Hashes> hashes, const Member* keys, size_t m) {
 
 // A member's word is its key's f2 (the slot once placed). f1 is needed only
 // for the rare rows after the first, and is read from the hash words then.
-class Placer {
+class DisplacementPlacer {
  public:
-  Placer(std::span<const Hashes> hashes, uint32_t n, size_t largest)
+  DisplacementPlacer(std::span<const Hashes> hashes, uint32_t n, size_t largest)
       : hashes_(hashes), n_(n), mod_n_(n), used_(n), c_(largest), f1_(largest), at_(largest) {}
 
   // Places one bucket at the first pair that fits and leaves each key's slot
@@ -208,7 +208,7 @@ std::optional<HashState> try_generate_hash_from(std::span<const Hashes> hashes, 
 
   std::vector<std::pair<uint32_t, uint32_t>> disps(b, {0, 0});
   {
-    Placer placer(hashes, n32, plan.largest);
+    DisplacementPlacer placer(hashes, n32, plan.largest);
     // Empty buckets keep (0, 0).
     const bool placed =
         placement::place_all(plan, [&](Member* keys, uint32_t size, uint32_t bucket) {
