@@ -801,14 +801,16 @@ bool Generator::add_entry(std::string_view key, const std::string_view* value) {
       written_value.reset();
     }
   }
-  if (!checked || !written_value) return reject();
+  if (!checked) return reject();
   if (keys_.size() == UINT32_MAX) {
     cx.whole(Part::Key, key, "too many entries: a table holds at most 4294967295 keys");
     return reject();
   }
+  // A sound key is kept even with a faulty value, so that the duplicate
+  // check sees it; a table with a fault is never written.
   keys_.push_back(std::move(checked->key));
-  im.texts.push_back(Texts{checked->written, *written_value});
-  return true;
+  im.texts.push_back(Texts{checked->written, written_value.value_or(std::string_view())});
+  return written_value.has_value();
 }
 
 bool Generator::add_value(const ParsedKey& key, std::string_view value) {

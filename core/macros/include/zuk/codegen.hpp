@@ -81,8 +81,9 @@ class Generator {
   Generator(const Generator&) = delete;
   Generator& operator=(const Generator&) = delete;
 
-  // Checks one entry and keeps it if it has no fault; a set ignores the
-  // value. Faults are appended to errors().
+  // Checks one entry; a set ignores the value. Returns whether it has no
+  // fault; faults are appended to errors(). An entry whose key is sound is
+  // kept for the duplicate check even when its value is not.
   bool add(std::string_view key, std::string_view value);
   // The same for a key given as its value: written as a literal of the
   // declared key type (a byte string as `b"..."`, or as `[..]` for `[u8; N]`).
