@@ -120,6 +120,18 @@ expect set-faults 1 '<stdin>:1.1-1.6: error: called `Result::unwrap()` on an `Er
 <stdin>:3.1-3.6: error: mismatched key type: expected `char`, found `u32`
 <stdin>:4.1-4.4: error: duplicate key' set --key-type char
 
+# Keys the macros take but whose generated table would not compile or work:
+# beyond the signed range (rustc's overflowing_literals), or negated twice
+# (evaluated otherwise than classified).
+input="-128i8
+128i8
+0xffi8
+--5i8
+127i8"
+expect signed-range 1 '<stdin>:2.1-2.6: error: literal out of range for `i8`
+<stdin>:3.1-3.7: error: literal out of range for `i8`
+<stdin>:4.1-4.6: error: unsupported key expression: a key takes at most one `-`' set --key-type i8
+
 input=''
 expect empty 0 'pub static NONE: zuk::Set<u8> = zuk::Set {
     map: zuk::Map {

@@ -602,6 +602,22 @@ std::optional<ParseError> leftover(const Parser& p) {
   return std::nullopt;
 }
 
+// A signed key written beyond its type's range, such as 200i8: classified
+// as the wrapped value, as the macros do, but refused by rustc's
+// overflowing_literals lint, which generated code cannot escape. The
+// magnitude of the most negative value is fine right under a `-`.
+std::optional<std::string> out_of_range(const Expr& lit, bool negated) {
+  if (lit.kind != ExprKind::Lit || !lit.token().literal()) return std::nullopt;
+  std::optional<IntLiteral> i = int_literal(lit.token().literal()->text);
+  if (!i || i->suffix.empty() || i->suffix[0] != 'i') return std::nullopt;
+  unsigned bits = i->suffix == "i8" ? 8 : i->suffix == "i16" ? 16 : i->suffix == "i32" ? 32
+                  : i->suffix == "i64" ? 64 : 128;
+  std::optional<u128> v = parse_unsigned(i->digits, bits);
+  u128 max = (u128{1} << (bits - 1)) - 1;
+  if (!v || *v <= max || (negated && *v == max + 1)) return std::nullopt;
+  return "literal out of range for `" + i->suffix + "`";
+}
+
 std::optional<Checked> check_key(Context& cx, std::string_view text) {
   if (auto inside = plain_string(trim(text))) {
     return Checked{ParsedKey{std::string(*inside)}, trim(text), false};
@@ -616,9 +632,11 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
       Expr lit{ExprKind::Lit, &tokens, 0, 1, 0, {}};
       std::optional<ParsedKey> key = from_expr(lit);
       Span s = tokens[0].span();
-      if (!key) {
-        cx.parse_error(Part::Key, text, *lexed,
-                       ParseError::over(s, s, "unsupported key expression"));
+      std::optional<std::string> fault;
+      if (!key) fault = "unsupported key expression";
+      if (!fault) fault = out_of_range(lit, false);
+      if (fault) {
+        cx.parse_error(Part::Key, text, *lexed, ParseError::over(s, s, std::move(*fault)));
         return std::nullopt;
       }
       return Checked{std::move(*key), extent(*lexed, text, s, s), false};
@@ -638,9 +656,22 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
       return std::nullopt;
     }
     const Expr* core = expr;
+    int negations = 0;
     while ((core->kind == ExprKind::Group || core->kind == ExprKind::Unary) &&
-           !core->children.empty())
+           !core->children.empty()) {
+      negations += core->kind == ExprKind::Unary;
       core = core->children[0];
+    }
+    // --5i8 is classified as -5, as the macros do, but evaluates to 5, which
+    // the table would then never find.
+    std::optional<std::string> fault;
+    if (negations > 1) fault = "unsupported key expression: a key takes at most one `-`";
+    if (!fault) fault = out_of_range(*core, negations == 1);
+    if (fault) {
+      cx.parse_error(Part::Key, text, *lexed,
+                     ParseError::over(expr->first_span(), expr->last_span(), std::move(*fault)));
+      return std::nullopt;
+    }
     return Checked{std::move(*key), extent(*lexed, text, expr->first_span(), expr->last_span()),
                    core->kind == ExprKind::Array};
   } catch (ParseFailure& f) {
