@@ -724,43 +724,48 @@ std::optional<KeyType> check_key_type(Context& cx, std::string_view text) {
 // with its type grammar; `as` or a stray `>` at the top would let text that
 // is no type through, so they are refused first.
 bool check_value_type(Context& cx, std::string_view text) {
-  std::string_view trimmed = trim(text);
-  std::optional<Lexed> lexed = lex_or_report(cx, Part::ValueType, text);
-  if (!lexed) return false;
-  const TokenStream& type = lexed->stream;
-  auto fail = [&](Span at, std::string message) {
-    cx.parse_error(Part::ValueType, text, *lexed, ParseError::at(at, std::move(message)));
+  std::string prefix = "invalid value type `" + std::string(trim(text)) + "`: ";
+  std::variant<Lexed, LexError> r = lex(text);
+  if (auto* e = std::get_if<LexError>(&r)) {
+    cx.add(Part::ValueType, text, e->position, e->position, true, prefix + e->message);
     return false;
-  };
-  if (type.empty()) return fail(Span::call_site(), "missing value type");
+  }
+  const Lexed& lexed = std::get<Lexed>(r);
+  const TokenStream& type = lexed.stream;
+  std::optional<ParseError> fault;
+  if (type.empty()) fault = ParseError::at(Span::call_site(), "missing value type");
   int depth = 0;
-  for (size_t i = 0; i < type.size(); ++i) {
+  for (size_t i = 0; i < type.size() && !fault; ++i) {
     const TokenTree& t = type[i];
     if (t.is_punct('<')) ++depth;
     bool arrow = i > 0 && type[i - 1].is_punct('-') &&
                  type[i - 1].punct()->spacing == Spacing::Joint;
-    if (t.is_punct('>') && !arrow && --depth < 0) return fail(t.span(), "expected a type");
-    if (depth == 0 && t.is_ident("as")) return fail(t.span(), "expected a type");
+    if ((t.is_punct('>') && !arrow && --depth < 0) || (depth == 0 && t.is_ident("as"))) {
+      fault = ParseError::at(t.span(), "expected a type");
+    }
   }
-  TokenStream path;
-  path.reserve(type.size() + 5);
-  path.push(make_punct('<', Spacing::Alone));
-  path.append(type);
-  path.push(make_punct('>', Spacing::Alone));
-  path.push(make_punct(':', Spacing::Joint));
-  path.push(make_punct(':', Spacing::Alone));
-  path.push(make_ident("x"));
-  try {
-    ExprArena arena;
-    Parser p(path, arena);
-    p.parse_expr();
-    if (auto e = leftover(p)) throw ParseFailure{*e};
-  } catch (ParseFailure& f) {
-    for (ErrorMessage& m : f.error.messages) m.text = "invalid value type `" + std::string(trimmed) + "`: " + m.text;
-    cx.parse_error(Part::ValueType, text, *lexed, f.error);
-    return false;
+  if (!fault) {
+    TokenStream path;
+    path.reserve(type.size() + 5);
+    path.push(make_punct('<', Spacing::Alone));
+    path.append(type);
+    path.push(make_punct('>', Spacing::Alone));
+    path.push(make_punct(':', Spacing::Joint));
+    path.push(make_punct(':', Spacing::Alone));
+    path.push(make_ident("x"));
+    try {
+      ExprArena arena;
+      Parser p(path, arena);
+      p.parse_expr();
+      fault = leftover(p);
+    } catch (ParseFailure& f) {
+      fault = std::move(f.error);
+    }
   }
-  return true;
+  if (!fault) return true;
+  for (ErrorMessage& m : fault->messages) m.text = prefix + m.text;
+  cx.parse_error(Part::ValueType, text, lexed, *fault);
+  return false;
 }
 
 }  // namespace

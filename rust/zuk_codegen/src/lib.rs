@@ -343,6 +343,18 @@ pub struct Set {
     gen: Generator,
 }
 
+impl fmt::Debug for Map {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_struct("Map").finish_non_exhaustive()
+    }
+}
+
+impl fmt::Debug for Set {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_struct("Set").finish_non_exhaustive()
+    }
+}
+
 impl Set {
     /// A set with keys of type `key_type`, written as a Rust type.
     pub fn new(key_type: &str) -> Set {
