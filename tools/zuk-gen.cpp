@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,6 +46,7 @@ Options
                       (without it, the bare expression)
   -o FILE             write to FILE (replaced only when all went well);
                       standard output without it
+  --verbose           the time each step took, on standard error
   INPUT               the input file; "-" or none reads standard input
 
 Exit status
@@ -67,6 +69,7 @@ struct Args {
   zuk::codegen::Table table = zuk::codegen::Table::Map;
   std::optional<std::string> key_type, value_type, name, output;
   std::string input = "-";
+  bool verbose = false;
 };
 
 // nullopt after printing a usage error.
@@ -88,7 +91,9 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     if (flag == "--value-type") slot = &a.value_type;
     if (flag == "--name") slot = &a.name;
     if (flag == "-o" || flag == "--output") slot = &a.output;
-    if (slot) {
+    if (arg == "--verbose") {
+      a.verbose = true;
+    } else if (slot) {
       if (arg.size() > flag.size()) {
         *slot = arg.substr(flag.size() + 1);
       } else if (i + 1 < argc) {
@@ -150,6 +155,31 @@ class ProgressLine {
  private:
   bool on_;
   bool shown_ = false;
+};
+
+// With --verbose: each step and the milliseconds it took.
+class Steps {
+ public:
+  explicit Steps(bool on) : on_(on), start_(Clock::now()) {}
+  void start(std::string name) {
+    end();
+    name_ = std::move(name);
+  }
+  void end() {
+    auto now = Clock::now();
+    if (on_ && !name_.empty()) {
+      std::fprintf(stderr, "zuk-gen: %-32s %8.1f ms\n", name_.c_str(),
+                   std::chrono::duration<double, std::milli>(now - start_).count());
+    }
+    name_.clear();
+    start_ = now;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool on_;
+  Clock::time_point start_;
+  std::string name_;
 };
 
 // File positions of diagnostics, from views into the input.
@@ -216,24 +246,51 @@ bool read_all(const std::string& path, std::string& text) {
   return static_cast<bool>(in.read(text.data(), size));
 }
 
-// Written under a temporary name and moved into place, so that a failed run
+// The table's destination: standard output, or a file written under a
+// temporary name and moved into place once complete, so that a failed run
 // leaves no half-written table behind.
-bool write_file(const std::string& path, std::string_view text) {
-  std::string partial = path + ".partial";
-  std::FILE* f = std::fopen(partial.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(partial.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(partial.c_str());
-  return ok;
-}
+class Destination {
+ public:
+  explicit Destination(const std::optional<std::string>& path) : path_(path) {}
+  ~Destination() {
+    if (file_ && file_ != stdout) {
+      std::fclose(file_);
+      std::remove(partial().c_str());
+    }
+  }
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+
+  bool write(std::string_view text) {
+    if (!file_) file_ = path_ ? std::fopen(partial().c_str(), "wb") : stdout;
+    ok_ = ok_ && file_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+    return ok_;
+  }
+  bool commit() {
+    if (!file_) return false;
+    if (file_ == stdout) return ok_ && std::fflush(stdout) == 0;
+    bool ok = std::fclose(file_) == 0 && ok_;
+    file_ = nullptr;
+    ok = ok && std::rename(partial().c_str(), path_->c_str()) == 0;
+    if (!ok) std::remove(partial().c_str());
+    return ok;
+  }
+
+ private:
+  std::string partial() const { return *path_ + ".partial"; }
+  const std::optional<std::string>& path_;
+  std::FILE* file_ = nullptr;
+  bool ok_ = true;
+};
 
 int run(const Args& args) {
   using namespace zuk::codegen;
   std::string label = args.input == "-" ? "<stdin>" : args.input;
+  Steps steps(args.verbose);
+  steps.start("reading the input");
   std::string input;
   if (!read_all(args.input, input)) return usage_error("cannot read " + args.input);
+  steps.start("checking the entries");
 
   const std::string value_type = args.value_type.value_or("");
   Options options;
@@ -250,6 +307,7 @@ int run(const Args& args) {
     return 2;
   }
 
+  gen.reserve(static_cast<size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
   constexpr size_t kLargeInput = size_t{1} << 20;
   ProgressLine progress(isatty(STDERR_FILENO) && input.size() >= kLargeInput);
   std::string_view rest = input;
@@ -266,22 +324,35 @@ int run(const Args& args) {
     }
   }
 
-  std::string out;
-  if (args.name) out = "pub static " + *args.name + ": " + gen.table_type() + " = ";
+  Destination dest(args.output);
+  std::string item;
+  if (args.name) item = "pub static " + *args.name + ": " + gen.table_type() + " = ";
   std::vector<Diagnostic> errors;
-  bool ok = gen.finish(out, errors, [&](const char* step) { progress.show(step); });
+  bool ok = gen.finish(
+      [&](std::string_view piece) {
+        if (!item.empty()) {
+          dest.write(item);
+          item.clear();
+        }
+        dest.write(piece);
+      },
+      errors,
+      [&](const char* step) {
+        progress.show(step);
+        steps.start(step);
+      });
   progress.clear();
   if (!ok) {
     print_errors(label, input, errors);
     return 1;
   }
-  out += args.name ? ";\n" : "\n";
-  if (args.output) {
-    if (!write_file(*args.output, out)) return usage_error("cannot write " + *args.output);
-  } else if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() ||
-             std::fflush(stdout) != 0) {
-    return usage_error("cannot write the standard output");
+  steps.start(args.output ? "closing the file" : "flushing the standard output");
+  dest.write(args.name ? ";\n" : "\n");
+  if (!dest.commit()) {
+    return usage_error(args.output ? "cannot write " + *args.output
+                                   : std::string("cannot write the standard output"));
   }
+  steps.end();
   return 0;
 }
 

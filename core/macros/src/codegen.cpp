@@ -187,17 +187,16 @@ std::optional<KeyType> match_key_type(const TokenStream& s) {
   return std::nullopt;
 }
 
-// The type of a classified key as it is written: `array` for `[..]` keys.
-std::string type_of(const ParsedKey& key, bool array) {
-  if (key.kind() != Kind::Bytes) return kTypeNames[static_cast<size_t>(key.kind())];
-  auto len = std::get<std::vector<uint8_t>>(key.value).size();
+// The type of a key as it is written: `array` for `[..]` keys; `len` is
+// the length of a byte string.
+std::string type_of(Kind kind, size_t len, bool array) {
+  if (kind != Kind::Bytes) return kTypeNames[static_cast<size_t>(kind)];
   return bytes_type(array ? BytesForm::Array : BytesForm::RefArray, len);
 }
 
-bool fits(const KeyType& type, const ParsedKey& key, bool array) {
-  if (key.kind() != type.kind) return false;
+bool fits(const KeyType& type, Kind kind, size_t len, bool array) {
+  if (kind != type.kind) return false;
   if (type.kind != Kind::Bytes) return true;
-  auto len = std::get<std::vector<uint8_t>>(key.value).size();
   switch (type.bytes) {
     case BytesForm::Slice: return !array;
     case BytesForm::RefArray: return !array && len == type.len;
@@ -344,6 +343,24 @@ Names names(Family family) {
   throw Panic{"internal error: unknown table family"};
 }
 
+// The text written so far, handed on in pieces of about a megabyte, so that
+// a large table is never all in memory.
+struct Output {
+  explicit Output(const Sink& sink) : sink(sink) { text.reserve(kPiece + 4096); }
+  // Hands the text on once a piece is full.
+  void pass() {
+    if (text.size() >= kPiece) flush();
+  }
+  void flush() {
+    if (!text.empty()) sink(text);
+    text.clear();
+  }
+
+  static constexpr size_t kPiece = size_t{1} << 20;
+  const Sink& sink;
+  std::string text;
+};
+
 // rustfmt's limits: a line of 100 columns, an array of at most 60 columns of
 // items on one line.
 constexpr size_t kMaxWidth = 100;
@@ -367,8 +384,9 @@ size_t digits(uint32_t v) {
 // one per line. `item(i)` appends item i; `item_width(i)` gives its columns,
 // or nullopt when it spans lines.
 template <class Item, class ItemWidth>
-void slice_field(std::string& out, const std::string& indent, const char* name, const char* slice,
+void slice_field(Output& output, const std::string& indent, const char* name, const char* slice,
                  std::string_view element, size_t count, Item item, ItemWidth item_width) {
+  std::string& out = output.text;
   size_t head = out.size();
   out += indent;
   out += name;
@@ -403,6 +421,7 @@ void slice_field(std::string& out, const std::string& indent, const char* name, 
     out += "    ";
     item(i);
     out += ",\n";
+    output.pass();
   }
   out += indent;
   out += "]),\n";
@@ -413,8 +432,9 @@ struct Texts {
 };
 
 // The table expression. `indent` is the indentation of the line it starts on.
-void write_map(std::string& out, const Names& n, size_t indent_width, std::string_view element,
+void write_map(Output& output, const Names& n, size_t indent_width, std::string_view element,
                const HashState& state, std::span<const Texts> texts) {
+  std::string& out = output.text;
   std::string indent(indent_width + 4, ' ');
   out += n.map;
   out += " {\n";
@@ -424,7 +444,7 @@ void write_map(std::string& out, const Names& n, size_t indent_width, std::strin
   out += "u64,\n";
   const auto& disps = state.disps;
   slice_field(
-      out, indent, "disps", n.slice, "u32, u32", disps.size(),
+      output, indent, "disps", n.slice, "u32, u32", disps.size(),
       [&](size_t i) {
         out += '(';
         append_u32(out, disps[i].first);
@@ -440,8 +460,16 @@ void write_map(std::string& out, const Names& n, size_t indent_width, std::strin
     if (index >= texts.size()) throw Panic{"internal error: slot index out of range"};
   }
   slice_field(
-      out, indent, "entries", n.slice, element, slots.size(),
+      output, indent, "entries", n.slice, element, slots.size(),
       [&](size_t s) {
+        // Slot order is a random walk over the entries and their texts:
+        // fetch them well ahead, or every entry waits for memory twice.
+        if (s + 8 < slots.size()) __builtin_prefetch(&texts[slots[s + 8]]);
+        if (s + 4 < slots.size()) {
+          const Texts& ahead = texts[slots[s + 4]];
+          __builtin_prefetch(ahead.key.data());
+          __builtin_prefetch(ahead.value.data());
+        }
         const Texts& t = texts[slots[s]];
         out += '(';
         out += t.key;
@@ -460,73 +488,90 @@ void write_map(std::string& out, const Names& n, size_t indent_width, std::strin
   out += '}';
 }
 
-// An upper bound of the expression's length, so that the output is
-// allocated once.
-size_t size_bound(const HashState& state, std::span<const Texts> texts, size_t element) {
-  size_t n = 512 + 2 * element;
-  for (const Texts& t : texts) n += t.key.size() + t.value.size() + 16;
-  return n + state.disps.size() * 40;
-}
+// ---------------------------------------------------------- key bytes --
 
-// ---------------------------------------------------------- duplicates --
-
-// A key's 64-bit SipHash fingerprint over the bytes it feeds the table's
-// hash. Sorted, equal keys and keys that only encode alike sit side by side,
-// each run in entry order.
-struct Print {
-  uint64_t hash;
-  uint32_t index;
+// A kept key: the bytes it feeds the hash. A table's keys are all of one
+// type (the key-type check sees to it), and keys of one type are equal
+// exactly when their encodings are, so the bytes are all a key needs to be
+// hashed and told from the others; the macros' check for keys of different
+// types that encode alike has nothing to find here.
+struct Encoded {
+  std::string_view bytes;
 };
 
-uint64_t fingerprint(const ParsedKey& k, uint64_t k0, uint64_t k1) {
-  SipHasher13 h(k0, k1);
-  zuk_hash(k, h);
-  return h.finish128().h1;
+void zuk_hash(const Encoded& k, SipHasher13& h) { h.write(k.bytes.data(), k.bytes.size()); }
+
+// The encoding of a classified key, as zuk_hash writes it.
+std::string encoding_of(const ParsedKey& k) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return v;
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          return std::string(v.begin(), v.end());
+        } else {
+          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+          auto x = static_cast<u128>(static_cast<std::make_unsigned_t<U>>(static_cast<U>(v)));
+          std::string out(sizeof(U), '\0');
+          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
+          return out;
+        }
+      },
+      k.value);
 }
 
-// Calls duplicate(later, earlier) for every key equal to an earlier one, and
-// clash(later, earlier) for every other key whose encoding equals an earlier
-// key's (of another type, as equal encodings of one type are equal keys).
-template <class Duplicate, class Clash>
-void find_duplicates(std::span<const ParsedKey> keys, Duplicate duplicate, Clash clash) {
-  std::vector<Print> prints(keys.size());
+// Calls duplicate(later, earlier) for every key equal to an earlier one,
+// given every key's hash words under one hash key: an open-addressing table
+// of entry numbers, probed by the words, which equal keys share.
+template <class Duplicate>
+void find_duplicates(std::span<const Encoded> keys, std::span<const Hashes> hashes,
+                     Duplicate duplicate) {
+  size_t size = 16;
+  while (size < 2 * keys.size()) size *= 2;
+  std::vector<uint32_t> table(size, 0);  // entry + 1; 0 is free
+  const size_t mask = size - 1;
   for (size_t i = 0; i < keys.size(); ++i) {
-    prints[i] = Print{fingerprint(keys[i], 0x0123456789abcdefULL, 0xfedcba9876543210ULL),
-                      static_cast<uint32_t>(i)};
-  }
-  std::sort(prints.begin(), prints.end(), [](const Print& a, const Print& b) {
-    return std::tie(a.hash, a.index) < std::tie(b.hash, b.index);
-  });
-  for (size_t begin = 0, end; begin < prints.size(); begin = end) {
-    end = begin + 1;
-    while (end < prints.size() && prints[end].hash == prints[begin].hash) ++end;
-    for (size_t j = begin + 1; j < end; ++j) {
-      const ParsedKey& later = keys[prints[j].index];
-      std::optional<size_t> alike;
-      bool equal = false;
-      for (size_t k = begin; k < j && !equal; ++k) {
-        const ParsedKey& earlier = keys[prints[k].index];
-        if (earlier == later) {
-          equal = true;
-          duplicate(prints[j].index, prints[k].index);
-        } else if (!alike && earlier.kind() != later.kind() &&
-                   fingerprint(earlier, 0x5be0cd19137e2179ULL, 0x1f83d9abfb41bd6bULL) ==
-                       fingerprint(later, 0x5be0cd19137e2179ULL, 0x1f83d9abfb41bd6bULL)) {
-          alike = prints[k].index;
-        }
+    const Hashes& h = hashes[i];
+    size_t slot = ((uint64_t{h.g} << 32) | h.f1) & mask;
+    for (;; slot = (slot + 1) & mask) {
+      uint32_t other = table[slot];
+      if (other == 0) {
+        table[slot] = static_cast<uint32_t>(i + 1);
+        break;
       }
-      if (!equal && alike) clash(prints[j].index, *alike);
+      if (hashes[other - 1] == h && keys[other - 1].bytes == keys[i].bytes) {
+        duplicate(i, other - 1);
+        break;
+      }
     }
+  }
+}
+
+// The search that generate_hash makes, over the hash words of its first
+// candidate already computed for the duplicate check.
+HashState search(std::span<const Encoded> keys, std::vector<Hashes>& hashes, uint64_t key,
+                 CandidateStream& candidates) {
+  for (uint64_t attempt = 1;; ++attempt) {
+    if (auto state = try_generate_hash_from(hashes, key)) return std::move(*state);
+    if (attempt == kMaxAttempts) throw Panic{"failed to solve ZUK"};
+    key = candidates.next();
+    for (size_t i = 0; i < keys.size(); ++i) hashes[i] = hash(keys[i], key);
   }
 }
 
 // ------------------------------------------------------------ checking --
 
-// A key or value as far as checking got: its parts and the texts kept.
+// A checked key.
 struct Checked {
-  ParsedKey key;
+  // Its value; absent for a plain string, whose contents are its value and
+  // its encoding.
+  std::optional<ParsedKey> key;
+  std::string_view plain;
   std::string_view written;  // the tokens' extent in the text
-  bool array = false;        // a key written as `[..]`
+  bool array = false;        // written as `[..]`
+
+  Kind kind() const { return key ? key->kind() : Kind::Str; }
 };
 
 // The source range from the first to the last of `trees` [begin, end).
@@ -549,6 +594,7 @@ struct Generator::Impl {
   std::string value_type;   // trimmed
   std::string element;      // `K, V` of the entries' slice
   TextArena arena;
+  std::vector<Encoded> keys;       // per kept entry
   std::vector<Texts> texts;        // per kept entry
   std::vector<size_t> rejected;    // offered indices not kept, ascending
   std::vector<Diagnostic> type_errors;
@@ -620,7 +666,7 @@ std::optional<std::string> out_of_range(const Expr& lit, bool negated) {
 
 std::optional<Checked> check_key(Context& cx, std::string_view text) {
   if (auto inside = plain_string(trim(text))) {
-    return Checked{ParsedKey{std::string(*inside)}, trim(text), false};
+    return Checked{std::nullopt, *inside, trim(text), false};
   }
   std::optional<Lexed> lexed = lex_or_report(cx, Part::Key, text);
   if (!lexed) return std::nullopt;
@@ -639,7 +685,7 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
         cx.parse_error(Part::Key, text, *lexed, ParseError::over(s, s, std::move(*fault)));
         return std::nullopt;
       }
-      return Checked{std::move(*key), extent(*lexed, text, s, s), false};
+      return Checked{std::move(key), {}, extent(*lexed, text, s, s), false};
     }
     ExprArena arena;
     Parser p(tokens, arena);
@@ -672,7 +718,7 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
                      ParseError::over(expr->first_span(), expr->last_span(), std::move(*fault)));
       return std::nullopt;
     }
-    return Checked{std::move(*key), extent(*lexed, text, expr->first_span(), expr->last_span()),
+    return Checked{std::move(key), {}, extent(*lexed, text, expr->first_span(), expr->last_span()),
                    core->kind == ExprKind::Array};
   } catch (ParseFailure& f) {
     cx.parse_error(Part::Key, text, *lexed, f.error);
@@ -804,6 +850,13 @@ bool Generator::add_line(const Line& line) {
 
 const std::vector<Diagnostic>& Generator::type_errors() const { return impl_->type_errors; }
 
+size_t Generator::kept() const { return impl_->keys.size(); }
+
+void Generator::reserve(size_t entries) {
+  impl_->keys.reserve(impl_->keys.size() + entries);
+  impl_->texts.reserve(impl_->texts.size() + entries);
+}
+
 // `value` is null for a map line that has none.
 bool Generator::add_entry(std::string_view key, const std::string_view* value) {
   Impl& im = *impl_;
@@ -820,11 +873,16 @@ bool Generator::add_entry(std::string_view key, const std::string_view* value) {
   }
   Context cx{errors_, index, key};
   std::optional<Checked> checked = check_key(cx, key);
-  if (checked && !fits(*im.key_type, checked->key, checked->array)) {
-    cx.whole(Part::Key, key,
-             "mismatched key type: expected `" + im.key_type->text + "`, found `" +
-                 type_of(checked->key, checked->array) + "`");
-    checked.reset();
+  std::string encoding;
+  if (checked && checked->key) encoding = encoding_of(*checked->key);
+  if (checked) {
+    size_t len = checked->key ? encoding.size() : checked->plain.size();
+    if (!fits(*im.key_type, checked->kind(), len, checked->array)) {
+      cx.whole(Part::Key, key,
+               "mismatched key type: expected `" + im.key_type->text + "`, found `" +
+                   type_of(checked->kind(), len, checked->array) + "`");
+      checked.reset();
+    }
   }
   std::optional<std::string_view> written_value = std::string_view("()");
   if (im.table == Table::Map) {
@@ -838,13 +896,13 @@ bool Generator::add_entry(std::string_view key, const std::string_view* value) {
     }
   }
   if (!checked) return reject();
-  if (keys_.size() == UINT32_MAX) {
+  if (im.keys.size() == UINT32_MAX) {
     cx.whole(Part::Key, key, "too many entries: a table holds at most 4294967295 keys");
     return reject();
   }
   // A sound key is kept even with a faulty value, so that the duplicate
   // check sees it; a table with a fault is never written.
-  keys_.push_back(std::move(checked->key));
+  im.keys.push_back(Encoded{checked->key ? im.arena.keep(encoding) : checked->plain});
   im.texts.push_back(Texts{checked->written, written_value.value_or(std::string_view())});
   return written_value.has_value();
 }
@@ -863,9 +921,11 @@ bool Generator::add_value(const ParsedKey& key, std::string_view value) {
   // on the type whatever it is written as.
   KeyType as = im.key_type.value_or(KeyType{});
   std::string literal = literal_of(key, as);
-  size_t kept = keys_.size();
+  size_t kept = im.keys.size();
   bool ok = add(literal, value);
-  if (ok && !(keys_[kept] == key)) throw Panic{"internal error: a key literal does not read back"};
+  if (ok && im.keys[kept].bytes != encoding_of(key)) {
+    throw Panic{"internal error: a key literal does not read back"};
+  }
   return ok;
 }
 
@@ -877,31 +937,27 @@ std::string Generator::table_type() const {
   return std::string(n.map) + "<" + k + ", " + im.value_type + ">";
 }
 
-bool Generator::finish(std::string& out, std::vector<Diagnostic>& errors,
+bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
                        const Progress& progress) const {
   const Impl& im = *impl_;
   auto step = [&](const char* what) {
     if (progress) progress(what);
   };
   std::vector<Diagnostic> found;
+  std::span<const Encoded> keys(im.keys);
+  // The hash words under the first candidate serve the duplicate check and,
+  // almost always, the search.
+  step("hashing the keys");
+  CandidateStream candidates;
+  uint64_t first = candidates.next();
+  std::vector<Hashes> hashes(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) hashes[i] = hash(keys[i], first);
   step("checking for duplicate keys");
-  auto whole_key = [&](size_t kept, std::string message) {
-    std::string_view key = im.texts[kept].key;
-    found.push_back(Diagnostic{im.offered_index(kept), Part::Key, key, key, LineCol{},
-                               end_of(key), false, std::move(message)});
-  };
-  find_duplicates(
-      keys_, [&](size_t later, size_t) { whole_key(later, "duplicate key"); },
-      [&](size_t later, size_t earlier) {
-        // Only keys of different types encode alike, and a table's keys
-        // are of one type; kept for tables whose keys are not checked
-        // against one.
-        whole_key(later, "key `" + std::string(im.texts[later].key) +
-                             "` is hashed as the same bytes as key `" +
-                             std::string(im.texts[earlier].key) +
-                             "`, so no table can tell them apart; use one key type for the "
-                             "whole table");
-      });
+  find_duplicates(keys, hashes, [&](size_t later, size_t) {
+    std::string_view key = im.texts[later].key;
+    found.push_back(Diagnostic{im.offered_index(later), Part::Key, key, key, LineCol{},
+                               end_of(key), false, "duplicate key"});
+  });
   if (!found.empty() || !errors_.empty()) {
     errors = errors_;
     errors.insert(errors.end(), found.begin(), found.end());
@@ -913,22 +969,29 @@ bool Generator::finish(std::string& out, std::vector<Diagnostic>& errors,
   step("searching for a perfect hash");
   HashState state;
   switch (im.family) {
-    case Family::Sip: state = generate_hash(std::span<const ParsedKey>(keys_)); break;
+    case Family::Sip: state = search(keys, hashes, first, candidates); break;
   }
+  hashes = {};
 
   step("writing the table");
   Names n = names(im.family);
   std::span<const Texts> texts(im.texts);
-  out.reserve(out.size() + size_bound(state, texts, im.element.size()));
+  Output output(sink);
   if (im.table == Table::Set) {
-    out += n.set;
-    out += " {\n    map: ";
-    write_map(out, n, 4, im.element, state, texts);
-    out += ",\n}";
+    output.text += n.set;
+    output.text += " {\n    map: ";
+    write_map(output, n, 4, im.element, state, texts);
+    output.text += ",\n}";
   } else {
-    write_map(out, n, 0, im.element, state, texts);
+    write_map(output, n, 0, im.element, state, texts);
   }
+  output.flush();
   return true;
+}
+
+bool Generator::finish(std::string& out, std::vector<Diagnostic>& errors,
+                       const Progress& progress) const {
+  return finish([&out](std::string_view piece) { out += piece; }, errors, progress);
 }
 
 // ------------------------------------------------------------ messages --

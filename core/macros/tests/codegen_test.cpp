@@ -6,6 +6,7 @@
 
 #include "zuk/bridge.h"
 #include "zuk/codegen.hpp"
+#include "zuk/generator.hpp"
 
 namespace zuk::codegen {
 namespace {
@@ -63,6 +64,29 @@ TEST(Codegen, ShortcutsAgreeWithTheLexer) {
       EXPECT_EQ(outcome(k, v), outcome("/**/ " + k + " ", " /**/" + v)) << k << " => " << v;
     }
   }
+}
+
+// The generator hashes the keys' bytes once for the duplicate check and its
+// first candidate; the table must still be generate_hash's over the keys'
+// values, also when the first candidate fails.
+TEST(Codegen, SearchIsGenerateHash) {
+  int retried = 0;
+  for (int n = 1; n <= 400; n += (n < 60 ? 1 : 17)) {
+    Generator g(set_of("u16"));
+    std::vector<ParsedKey> keys;
+    for (int i = 0; i < n; ++i) {
+      auto k = static_cast<uint16_t>(i * 7919 + n);
+      keys.push_back(ParsedKey{k});
+      ASSERT_TRUE(g.add(std::to_string(k) + "u16", "")) << k;
+    }
+    HashState want = generate_hash(std::span<const ParsedKey>(keys));
+    retried += want.key != CandidateStream().next();
+    std::string text;
+    std::vector<Diagnostic> errors;
+    ASSERT_TRUE(g.finish(text, errors));
+    EXPECT_NE(text.find("key: " + std::to_string(want.key) + "u64"), std::string::npos) << n;
+  }
+  EXPECT_GT(retried, 0) << "no key set needed a second candidate";
 }
 
 TEST(Codegen, KeyTypes) {

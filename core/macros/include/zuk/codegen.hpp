@@ -73,6 +73,8 @@ Line split_line(std::string_view line, Table table);
 
 // Called with a short description of the step that starts.
 using Progress = std::function<void(const char* step)>;
+// Takes the table's text piece by piece.
+using Sink = std::function<void(std::string_view text)>;
 
 class Generator {
  public:
@@ -98,15 +100,22 @@ class Generator {
   const std::vector<Diagnostic>& errors() const { return errors_; }
   const std::vector<Diagnostic>& type_errors() const;
   size_t offered() const { return offered_; }
-  size_t kept() const { return keys_.size(); }
+  // Entries kept for the table (those with a sound key).
+  size_t kept() const;
+  // Room for `entries` more, when their number is known ahead.
+  void reserve(size_t entries);
 
   // `zuk::Map<K, V>` or `zuk::Set<K>`, K and V as written in the table.
   std::string table_type() const;
 
-  // The whole-table checks (duplicate keys, keys that encode alike), then,
-  // if no fault was found here or before, the search and the table
-  // expression, appended to `out`. Returns false with the faults in
-  // `errors` (all of them, sorted by entry) otherwise. May throw Panic.
+  // The whole-table check (duplicate keys), then, if no fault was found
+  // here or before, the search and the table expression, handed to `sink`
+  // in pieces. Returns false with the faults in `errors` (all of them,
+  // sorted by entry) otherwise; the sink is called only once all checks
+  // passed. May throw Panic.
+  bool finish(const Sink& sink, std::vector<Diagnostic>& errors,
+              const Progress& progress = {}) const;
+  // The same, the expression appended to `out`.
   bool finish(std::string& out, std::vector<Diagnostic>& errors,
               const Progress& progress = {}) const;
 
@@ -116,7 +125,6 @@ class Generator {
   bool add_entry(std::string_view key, const std::string_view* value);
 
   std::unique_ptr<Impl> impl_;
-  std::vector<ParsedKey> keys_;
   std::vector<Diagnostic> errors_;
   size_t offered_ = 0;
 };
