@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(usage: zuk-gen map|set --key-type TYPE [--value-type TYPE] [--name NAME]
+constexpr const char* kHelp =
+    R"(usage: zuk-gen map|set --key-type TYPE [--value-type TYPE] [--name NAME]
                [INPUT|-] [-o FILE]
 
 Writes the Rust source of a zuk::Map or zuk::Set table whose keys (and

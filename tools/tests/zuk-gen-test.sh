@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks zuk-gen: the tables of fixtures/kinds.tsv (every key kind) against
-# fixtures/kinds.rs and, token for token up to the written element types,
-# against zuk-expand's expansion of the same keys; input conventions; every
+# fixtures/kinds.rs and against zuk-expand's expansion of the same keys (the
+# same hash key, displacements and entries in slot order); input conventions; every
 # fault reported at its position; usage errors; output files.
 set -u
 gen="$1"
@@ -31,9 +31,16 @@ run_section() {  # run_section NAME KIND KEY-TYPE VALUE-TYPE [zuk-gen args...]
   fi
 }
 
-# Whitespace, the written element types and trailing commas removed: what
-# is left must be the macro's expansion, token for token.
-normalize() { tr -d ' \t\n' | sed -E -e 's/::<\(([^()]|\([^()]*\))*\)>//g' -e 's/,([]}])/\1/g'; }
+# The hash key, the displacements and the entries in slot order, as
+# "KEY|DISPS|ENTRIES" without whitespace or trailing commas: from zuk-gen's
+# block of statics and from the macro's constructor.
+layout_of_table() {
+  tr -d ' \t\n' | sed -E -e 's/^\{staticZUK_DISPS:\[\(u32,u32\);[0-9]+\]=\[(.*)\];staticZUK_ENTRIES:\[.*;[0-9]+\]=\[(.*)\];zuk::.*key:([0-9]+u64),.*$/\3|\1|\2/' \
+    -e 's/,\|/|/g' -e 's/,$//'
+}
+layout_of_expansion() {
+  tr -d ' \t\n' | sed -E 's/^.*zuk::Map\{key:([0-9]+u64),disps:zuk::Slice::Static\(&\[(.*)\]\),entries:zuk::Slice::Static\(&\[(.*)\]\),\}.*$/\1|\2|\3/'
+}
 
 : >"$tmp/kinds.rs"
 while IFS=$'\t' read -r name kind kt vt; do
@@ -45,9 +52,9 @@ while IFS=$'\t' read -r name kind kt vt; do
         i = length($0); while (substr($0, i, 1) != "\t") i--
         print substr($0, 1, i - 1) " => " substr($0, i + 1) ","
       } }' "$tmp/$name.tsv" >"$tmp/$name.body"
-  want="$("$expand" "$kind" "$tmp/$name.body" | normalize)"
-  got="$(run_section "$name" "$kind" "$kt" "$vt" "$tmp/$name.tsv" | normalize)"
-  [ -n "$want" ] && [ "$got" = "$want" ] || fail "kinds: section $name differs from the macro's table
+  want="$("$expand" "$kind" "$tmp/$name.body" | layout_of_expansion)"
+  got="$(run_section "$name" "$kind" "$kt" "$vt" "$tmp/$name.tsv" | layout_of_table)"
+  [[ "$want" == *u64\|* ]] && [ "$got" = "$want" ] || fail "kinds: section $name differs from the macro's table
   zuk-gen:    $got
   zuk-expand: $want"
 done <"$tmp/sections"
@@ -133,12 +140,16 @@ expect signed-range 1 '<stdin>:2.1-2.6: error: literal out of range for `i8`
 <stdin>:4.1-4.6: error: unsupported key expression: a key takes at most one `-`' set --key-type i8
 
 input=''
-expect empty 0 'pub static NONE: zuk::Set<u8> = zuk::Set {
-    map: zuk::Map {
-        key: 3213172566270843353u64,
-        disps: zuk::Slice::<(u32, u32)>::Static(&[]),
-        entries: zuk::Slice::<(u8, ())>::Static(&[]),
-    },
+expect empty 0 'pub static NONE: zuk::Set<u8> = {
+    static ZUK_DISPS: [(u32, u32); 0] = [];
+    static ZUK_ENTRIES: [(u8, ()); 0] = [];
+    zuk::Set {
+        map: zuk::Map {
+            key: 3213172566270843353u64,
+            disps: zuk::Slice::Static(&ZUK_DISPS),
+            entries: zuk::Slice::Static(&ZUK_ENTRIES),
+        },
+    }
 };' set --key-type u8 --name NONE
 
 # ---- usage -----------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 #include <span>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -22,7 +21,9 @@ using u128 = unsigned __int128;
 
 // ------------------------------------------------------------- texts --
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -94,9 +95,9 @@ bool plain_number(std::string_view text) {
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
   if (digits == 0) return false;
   std::string_view suffix = text.substr(digits);
-  static constexpr std::string_view kSuffixes[] = {
-      "",     "i8",  "i16", "i32", "i64",   "i128",  "isize", "u8",
-      "u16",  "u32", "u64", "u128", "usize", "f32", "f64"};
+  static constexpr std::string_view kSuffixes[] = {"",     "i8",    "i16",   "i32", "i64",
+                                                   "i128", "isize", "u8",    "u16", "u32",
+                                                   "u64",  "u128",  "usize", "f32", "f64"};
   return std::find(std::begin(kSuffixes), std::end(kSuffixes), suffix) != std::end(kSuffixes);
 }
 
@@ -104,8 +105,8 @@ bool plain_number(std::string_view text) {
 
 // The type names of the ParsedKey alternatives, by ordinal; Bytes is named
 // by its form.
-constexpr const char* kTypeNames[] = {"&'static str", "", "char", "i8", "i16", "i32", "i64",
-                                      "i128", "u8", "u16", "u32", "u64", "u128", "bool"};
+constexpr const char* kTypeNames[] = {"&'static str", "",   "char", "i8",  "i16", "i32",  "i64",
+                                      "i128",         "u8", "u16",  "u32", "u64", "u128", "bool"};
 
 // How a byte-string key is written, which decides its Rust type.
 enum class BytesForm : uint8_t {
@@ -130,7 +131,9 @@ std::string bytes_type(BytesForm form, uint64_t len) {
   }
 }
 
-const Ident* ident_at(const TokenStream& s, size_t i) { return i < s.size() ? s[i].ident() : nullptr; }
+const Ident* ident_at(const TokenStream& s, size_t i) {
+  return i < s.size() ? s[i].ident() : nullptr;
+}
 bool punct_at(const TokenStream& s, size_t i, char c) { return i < s.size() && s[i].is_punct(c); }
 
 // `u8` or `u8; N` inside brackets.
@@ -166,7 +169,8 @@ std::optional<KeyType> match_key_type(const TokenStream& s) {
       }
       return std::nullopt;
     }
-    if (const Group* g = bracket_at(s, 0)) return byte_array(g->stream, BytesForm::Array, BytesForm::None);
+    if (const Group* g = bracket_at(s, 0))
+      return byte_array(g->stream, BytesForm::Array, BytesForm::None);
     return std::nullopt;
   }
   // `&`, an optional `'static`, then `str`, `[u8]` or `[u8; N]`.
@@ -362,9 +366,10 @@ struct Output {
 };
 
 // rustfmt's limits: a line of 100 columns, an array of at most 60 columns of
-// items on one line.
+// items on one line, a tuple of at most 60 columns of fields.
 constexpr size_t kMaxWidth = 100;
 constexpr size_t kArrayWidth = 60;
+constexpr size_t kTupleWidth = 60;
 
 void append_u32(std::string& out, uint32_t v) {
   char buf[16];
@@ -379,24 +384,25 @@ size_t digits(uint32_t v) {
   return n;
 }
 
-// `INDENTNAME: SLICE::<(ELEMENT)>::Static(&[ITEMS]),` laid out as rustfmt
-// does: the items on the same line when they are few and short enough, else
-// one per line. `item(i)` appends item i; `item_width(i)` gives its columns,
-// or nullopt when it spans lines.
+// `    static NAME: [(ELEMENT); COUNT] = [ITEMS];` laid out as rustfmt does:
+// when the items are few and short enough, on the same line, or else on the
+// next; otherwise one per line. `item(i)` appends item i; `item_width(i)`
+// gives its columns, or nullopt when it spans lines.
 template <class Item, class ItemWidth>
-void slice_field(Output& output, const std::string& indent, const char* name, const char* slice,
-                 std::string_view element, size_t count, Item item, ItemWidth item_width) {
+void static_array(Output& output, const char* name, std::string_view element, size_t count,
+                  Item item, ItemWidth item_width) {
   std::string& out = output.text;
   size_t head = out.size();
-  out += indent;
+  out += "    static ";
   out += name;
-  out += ": ";
-  out += slice;
-  out += "::<(";
+  out += ": [(";
   out += element;
-  out += ")>::Static(&[";
-  size_t prefix = width(std::string_view(out).substr(head));
-  bool inline_items = count == 0;
+  out += "); ";
+  out += std::to_string(count);
+  out += "] =";
+  size_t prefix = width(std::string_view(out).substr(head)) + 2;  // and ` [`
+  // `[ITEMS];` on the line of the name, or on one line of its own.
+  bool one_line = count == 0, next_line = false;
   if (count > 0 && count <= kArrayWidth / 6) {
     size_t items = 2 * (count - 1);
     bool ok = true;
@@ -405,46 +411,46 @@ void slice_field(Output& output, const std::string& indent, const char* name, co
       ok = w.has_value();
       if (ok) items += *w;
     }
-    inline_items = ok && items <= kArrayWidth && prefix + items + 3 <= kMaxWidth;
+    // A single item is not held to the array's width.
+    ok = ok && (count == 1 || items <= kArrayWidth);
+    one_line = ok && prefix + items + 2 <= kMaxWidth;
+    next_line = ok && !one_line && 8 + 1 + items + 2 <= kMaxWidth;
   }
-  if (inline_items) {
+  if (one_line || next_line) {
+    out += next_line ? "\n        [" : " [";
     for (size_t i = 0; i < count; ++i) {
       if (i) out += ", ";
       item(i);
     }
-    out += "]),\n";
+    out += "];\n";
     return;
   }
-  out += '\n';
+  out += " [\n";
   for (size_t i = 0; i < count; ++i) {
-    out += indent;
-    out += "    ";
+    out += "        ";
     item(i);
     out += ",\n";
     output.pass();
   }
-  out += indent;
-  out += "]),\n";
+  out += "    ];\n";
 }
 
 struct Texts {
   std::string_view key, value;
 };
 
-// The table expression. `indent` is the indentation of the line it starts on.
-void write_map(Output& output, const Names& n, size_t indent_width, std::string_view element,
-               const HashState& state, std::span<const Texts> texts) {
+// The table expression: a block that holds the displacements and the
+// entries in statics of their own, typed in full, and the table over them.
+// rustc builds a table in this form faster than one whose arrays are
+// temporaries in the constructor, typed through the slices; the names are
+// the core's own, so that no value expression means another item by them.
+void write_table(Output& output, const Names& n, Table table, std::string_view element,
+                 const HashState& state, std::span<const Texts> texts) {
   std::string& out = output.text;
-  std::string indent(indent_width + 4, ' ');
-  out += n.map;
-  out += " {\n";
-  out += indent;
-  out += "key: ";
-  out += std::to_string(state.key);
-  out += "u64,\n";
+  out += "{\n";
   const auto& disps = state.disps;
-  slice_field(
-      output, indent, "disps", n.slice, "u32, u32", disps.size(),
+  static_array(
+      output, "ZUK_DISPS", "u32, u32", disps.size(),
       [&](size_t i) {
         out += '(';
         append_u32(out, disps[i].first);
@@ -459,33 +465,74 @@ void write_map(Output& output, const Names& n, size_t indent_width, std::string_
   for (size_t index : slots) {
     if (index >= texts.size()) throw Panic{"internal error: slot index out of range"};
   }
-  slice_field(
-      output, indent, "entries", n.slice, element, slots.size(),
-      [&](size_t s) {
-        // Slot order is a random walk over the entries and their texts:
-        // fetch them well ahead, or every entry waits for memory twice.
-        if (s + 8 < slots.size()) __builtin_prefetch(&texts[slots[s + 8]]);
-        if (s + 4 < slots.size()) {
-          const Texts& ahead = texts[slots[s + 4]];
-          __builtin_prefetch(ahead.key.data());
-          __builtin_prefetch(ahead.value.data());
-        }
-        const Texts& t = texts[slots[s]];
-        out += '(';
-        out += t.key;
-        out += ", ";
-        out += t.value;
-        out += ')';
-      },
-      [&](size_t s) -> std::optional<size_t> {
-        const Texts& t = texts[slots[s]];
-        if (t.key.find('\n') != std::string_view::npos ||
-            t.value.find('\n') != std::string_view::npos)
-          return std::nullopt;
-        return width(t.key) + width(t.value) + 4;
-      });
-  out.append(indent_width, ' ');
-  out += '}';
+  auto long_tuple = [&](const Texts& t) {
+    return width(t.key) + width(t.value) + 2 > kTupleWidth &&
+           t.key.find('\n') == std::string_view::npos &&
+           t.value.find('\n') == std::string_view::npos;
+  };
+  if (slots.size() == 1 && long_tuple(texts[slots[0]])) {
+    // rustfmt lets a lone long tuple overflow the brackets.
+    const Texts& t = texts[slots[0]];
+    out += "    static ZUK_ENTRIES: [(";
+    out += element;
+    out += "); 1] = [(\n        ";
+    out += t.key;
+    out += ",\n        ";
+    out += t.value;
+    out += ",\n    )];\n";
+  } else {
+    static_array(
+        output, "ZUK_ENTRIES", element, slots.size(),
+        [&](size_t s) {
+          // Slot order is a random walk over the entries and their texts:
+          // fetch them well ahead, or every entry waits for memory twice.
+          if (s + 16 < slots.size()) __builtin_prefetch(&texts[slots[s + 16]]);
+          if (s + 8 < slots.size()) {
+            const Texts& ahead = texts[slots[s + 8]];
+            __builtin_prefetch(ahead.key.data());
+            __builtin_prefetch(ahead.value.data());
+          }
+          const Texts& t = texts[slots[s]];
+          if (long_tuple(t)) {
+            // One field a line, as rustfmt breaks a long tuple.
+            out += "(\n            ";
+            out += t.key;
+            out += ",\n            ";
+            out += t.value;
+            out += ",\n        )";
+            return;
+          }
+          out += '(';
+          out += t.key;
+          out += ", ";
+          out += t.value;
+          out += ')';
+        },
+        [&](size_t s) -> std::optional<size_t> {
+          const Texts& t = texts[slots[s]];
+          if (t.key.find('\n') != std::string_view::npos ||
+              t.value.find('\n') != std::string_view::npos)
+            return std::nullopt;
+          return width(t.key) + width(t.value) + 4;
+        });
+  }
+  std::string indent = "    ";
+  if (table == Table::Set) {
+    out += "    ";
+    out += n.set;
+    out += " {\n        map: ";
+    indent = "        ";
+  } else {
+    out += "    ";
+  }
+  out += n.map;
+  out += " {\n";
+  out += indent + "    key: " + std::to_string(state.key) + "u64,\n";
+  out += indent + "    disps: " + n.slice + "::Static(&ZUK_DISPS),\n";
+  out += indent + "    entries: " + n.slice + "::Static(&ZUK_ENTRIES),\n";
+  out += indent + "}";
+  if (table == Table::Set) out += ",\n    }";
+  out += "\n}";
 }
 
 // ---------------------------------------------------------- key bytes --
@@ -591,12 +638,12 @@ struct Generator::Impl {
   Family family;
   bool copy;
   std::optional<KeyType> key_type;
-  std::string value_type;   // trimmed
-  std::string element;      // `K, V` of the entries' slice
+  std::string value_type;  // trimmed
+  std::string element;     // `K, V` of the entries' slice
   TextArena arena;
-  std::vector<Encoded> keys;       // per kept entry
-  std::vector<Texts> texts;        // per kept entry
-  std::vector<size_t> rejected;    // offered indices not kept, ascending
+  std::vector<Encoded> keys;     // per kept entry
+  std::vector<Texts> texts;      // per kept entry
+  std::vector<size_t> rejected;  // offered indices not kept, ascending
   std::vector<Diagnostic> type_errors;
 
   // The offered index of kept entry `kept`.
@@ -656,8 +703,11 @@ std::optional<std::string> out_of_range(const Expr& lit, bool negated) {
   if (lit.kind != ExprKind::Lit || !lit.token().literal()) return std::nullopt;
   std::optional<IntLiteral> i = int_literal(lit.token().literal()->text);
   if (!i || i->suffix.empty() || i->suffix[0] != 'i') return std::nullopt;
-  unsigned bits = i->suffix == "i8" ? 8 : i->suffix == "i16" ? 16 : i->suffix == "i32" ? 32
-                  : i->suffix == "i64" ? 64 : 128;
+  unsigned bits = i->suffix == "i8"    ? 8
+                  : i->suffix == "i16" ? 16
+                  : i->suffix == "i32" ? 32
+                  : i->suffix == "i64" ? 64
+                                       : 128;
   std::optional<u128> v = parse_unsigned(i->digits, bits);
   u128 max = (u128{1} << (bits - 1)) - 1;
   if (!v || *v <= max || (negated && *v == max + 1)) return std::nullopt;
@@ -673,8 +723,8 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
   const TokenStream& tokens = lexed->stream;
   try {
     // A single literal is a literal expression, with no parser needed.
-    if (tokens.size() == 1 && (tokens[0].literal() || tokens[0].is_ident("true") ||
-                               tokens[0].is_ident("false"))) {
+    if (tokens.size() == 1 &&
+        (tokens[0].literal() || tokens[0].is_ident("true") || tokens[0].is_ident("false"))) {
       Expr lit{ExprKind::Lit, &tokens, 0, 1, 0, {}};
       std::optional<ParsedKey> key = from_expr(lit);
       Span s = tokens[0].span();
@@ -692,9 +742,9 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
     const Expr* expr = p.parse_expr();
     std::optional<ParsedKey> key = from_expr(*expr);
     if (!key) {
-      cx.parse_error(Part::Key, text, *lexed,
-                     ParseError::over(expr->first_span(), expr->last_span(),
-                                      "unsupported key expression"));
+      cx.parse_error(
+          Part::Key, text, *lexed,
+          ParseError::over(expr->first_span(), expr->last_span(), "unsupported key expression"));
       return std::nullopt;
     }
     if (auto e = leftover(p)) {
@@ -718,7 +768,9 @@ std::optional<Checked> check_key(Context& cx, std::string_view text) {
                      ParseError::over(expr->first_span(), expr->last_span(), std::move(*fault)));
       return std::nullopt;
     }
-    return Checked{std::move(key), {}, extent(*lexed, text, expr->first_span(), expr->last_span()),
+    return Checked{std::move(key),
+                   {},
+                   extent(*lexed, text, expr->first_span(), expr->last_span()),
                    core->kind == ExprKind::Array};
   } catch (ParseFailure& f) {
     cx.parse_error(Part::Key, text, *lexed, f.error);
@@ -760,9 +812,9 @@ std::optional<KeyType> check_key_type(Context& cx, std::string_view text) {
   if (auto* lexed = std::get_if<Lexed>(&r)) {
     if (auto type = match_key_type(lexed->stream)) return type;
   }
-  cx.whole(Part::KeyType, text,
-           "unsupported key type `" + std::string(trimmed) + "`: a key type is one of " +
-               kKeyTypes);
+  cx.whole(
+      Part::KeyType, text,
+      "unsupported key type `" + std::string(trimmed) + "`: a key type is one of " + kKeyTypes);
   return std::nullopt;
 }
 
@@ -784,8 +836,8 @@ bool check_value_type(Context& cx, std::string_view text) {
   for (size_t i = 0; i < type.size() && !fault; ++i) {
     const TokenTree& t = type[i];
     if (t.is_punct('<')) ++depth;
-    bool arrow = i > 0 && type[i - 1].is_punct('-') &&
-                 type[i - 1].punct()->spacing == Spacing::Joint;
+    bool arrow =
+        i > 0 && type[i - 1].is_punct('-') && type[i - 1].punct()->spacing == Spacing::Joint;
     if ((t.is_punct('>') && !arrow && --depth < 0) || (depth == 0 && t.is_ident("as"))) {
       fault = ParseError::at(t.span(), "expected a type");
     }
@@ -840,9 +892,7 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
 
 Generator::~Generator() = default;
 
-bool Generator::add(std::string_view key, std::string_view value) {
-  return add_entry(key, &value);
-}
+bool Generator::add(std::string_view key, std::string_view value) { return add_entry(key, &value); }
 
 bool Generator::add_line(const Line& line) {
   return add_entry(line.key, line.split || impl_->table == Table::Set ? &line.value : nullptr);
@@ -890,8 +940,9 @@ bool Generator::add_entry(std::string_view key, const std::string_view* value) {
       written_value = check_value(cx, given_value);
     } else {
       // Where the tab should have been; said only when the key is sound.
-      if (checked) cx.add(Part::Value, given_value, LineCol{}, LineCol{}, true,
-                          "expected a tab and a value after the key");
+      if (checked)
+        cx.add(Part::Value, given_value, LineCol{}, LineCol{}, true,
+               "expected a tab and a value after the key");
       written_value.reset();
     }
   }
@@ -955,8 +1006,8 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
   step("checking for duplicate keys");
   find_duplicates(keys, hashes, [&](size_t later, size_t) {
     std::string_view key = im.texts[later].key;
-    found.push_back(Diagnostic{im.offered_index(later), Part::Key, key, key, LineCol{},
-                               end_of(key), false, "duplicate key"});
+    found.push_back(Diagnostic{im.offered_index(later), Part::Key, key, key, LineCol{}, end_of(key),
+                               false, "duplicate key"});
   });
   if (!found.empty() || !errors_.empty()) {
     errors = errors_;
@@ -977,14 +1028,7 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
   Names n = names(im.family);
   std::span<const Texts> texts(im.texts);
   Output output(sink);
-  if (im.table == Table::Set) {
-    output.text += n.set;
-    output.text += " {\n    map: ";
-    write_map(output, n, 4, im.element, state, texts);
-    output.text += ",\n}";
-  } else {
-    write_map(output, n, 0, im.element, state, texts);
-  }
+  write_table(output, n, im.table, im.element, state, texts);
   output.flush();
   return true;
 }
@@ -1025,7 +1069,8 @@ bool is_skipped(std::string_view line) {
 
 Line split_line(std::string_view line, Table table) {
   if (table == Table::Set) return Line{line, {}, false};
-  for (size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', tab + 1)) {
+  for (size_t tab = line.find('\t'); tab != std::string_view::npos;
+       tab = line.find('\t', tab + 1)) {
     std::string_view key = line.substr(0, tab);
     if (trim(key).empty()) continue;
     bool lexes = plain_string(trim(key)).has_value();

@@ -79,7 +79,8 @@ T little_endian(std::string_view bytes) {
   using U = std::make_unsigned_t<T>;
   if (bytes.size() != sizeof(T)) throw Panic{"internal error: a key value of the wrong size"};
   U v = 0;
-  for (size_t i = sizeof(T); i-- > 0;) v = static_cast<U>((v << 8) | static_cast<uint8_t>(bytes[i]));
+  for (size_t i = sizeof(T); i-- > 0;)
+    v = static_cast<U>((v << 8) | static_cast<uint8_t>(bytes[i]));
   return static_cast<T>(v);
 }
 
@@ -136,10 +137,12 @@ extern "C" int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const 
     Generator& g = gen->gen;
     size_t before = g.errors().size();
     std::string_view k = abi::text(key, key_len), v = abi::text(value, value_len);
-    bool kept = key_form == ZUK_KEY_LITERAL ? g.add(k, v) : g.add_value(abi::key_value(key_form, k), v);
+    bool kept =
+        key_form == ZUK_KEY_LITERAL ? g.add(k, v) : g.add_value(abi::key_value(key_form, k), v);
     if (kept) return ZUK_OK;
     const std::vector<Diagnostic>& all = g.errors();
-    if (all.size() > before) return abi::errors(all.data() + before, all.data() + all.size(), output, output_len);
+    if (all.size() > before)
+      return abi::errors(all.data() + before, all.data() + all.size(), output, output_len);
     const std::vector<Diagnostic>& types = g.type_errors();
     return abi::errors(types.data(), types.data() + types.size(), output, output_len);
   });

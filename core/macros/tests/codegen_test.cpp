@@ -1,3 +1,5 @@
+#include "zuk/codegen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "zuk/bridge.h"
-#include "zuk/codegen.hpp"
 #include "zuk/generator.hpp"
 
 namespace zuk::codegen {
@@ -27,7 +28,8 @@ Options set_of(const char* key_type) {
 }
 
 // The table, or the described faults joined by newlines after "FAULTS\n".
-std::string table(const Options& o, const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string table(const Options& o,
+                  const std::vector<std::pair<std::string, std::string>>& entries) {
   Generator g(o);
   for (const auto& [k, v] : entries) g.add(k, v);
   std::string out;
@@ -43,11 +45,12 @@ std::string table(const Options& o, const std::vector<std::pair<std::string, std
 // written table is the same since only the tokens' extent is written.
 TEST(Codegen, ShortcutsAgreeWithTheLexer) {
   const std::vector<std::string> keys = {
-      R"("")",      R"("a")",    R"(" spaced ")", R"("é🦀")",   R"("a\"b")",  R"("tab	x")",
-      R"("a\nb")",  R"("'")",    R"("{}")",       R"("x"y)",    R"("a" "b")", "\"\x7f\"",
-      R"("\\")",    R"("\u{41}")"};
-  const std::vector<std::string> values = {"0", "42u8", "1_000", "7usize", "1.5", "2f64", "0x1f",
-                                           "\"v\"", "\"a\\\"\"", "1e5", "0b12", "00", "1foo"};
+      R"("")",     R"("a")",     R"(" spaced ")", R"("é🦀")", R"("a\"b")",  R"("tab	x")",
+      R"("a\nb")", R"("'")",     R"("{}")",       R"("x"y)",     R"("a" "b")", "\"\x7f\"",
+      R"("\\")",   R"("\u{41}")"};
+  const std::vector<std::string> values = {"0",    "42u8", "1_000", "7usize",    "1.5",
+                                           "2f64", "0x1f", "\"v\"", "\"a\\\"\"", "1e5",
+                                           "0b12", "00",   "1foo"};
   // The table, or the faults' messages (their positions differ).
   auto outcome = [](const std::string& k, const std::string& v) {
     Generator g(map_of("&'static str"));
@@ -121,7 +124,7 @@ TEST(Codegen, KeyTypes) {
     if (c.fault) {
       EXPECT_EQ(got, std::string("FAULTS\nentry 0 (") + c.key + "): " + c.fault) << c.type;
     } else {
-      EXPECT_EQ(got.rfind("zuk::Map {", 0), 0u) << c.type << ": " << got;
+      EXPECT_EQ(got.rfind("{\n    static ZUK_DISPS", 0), 0u) << c.type << ": " << got;
     }
   }
   for (const char* bad : {"String", "usize", "&'a str", "&mut str", "str", "[u8]", "&[u16]",
@@ -148,33 +151,49 @@ TEST(Codegen, ValueTypes) {
 
 // rustfmt's layout: a slice's items on one line when they take at most 60
 // columns and the line at most 100, else one per line.
+// The table is a block of two statics and the constructor, laid out as
+// rustfmt lays it out (checked against rustfmt over random tables): an
+// array on the line of its name, or on the next, when it is short; one item
+// a line otherwise, a tuple of more than 60 columns one field a line.
 TEST(Codegen, LayoutFollowsRustfmt) {
-  auto entries_line = [](const std::string& t) {
-    size_t at = t.find("    entries:");
-    return t.substr(at, t.find('\n', at) - at);
+  auto entries = [](const std::string& t) {
+    size_t at = t.find("    static ZUK_ENTRIES");
+    return t.substr(at, t.find("\n    zuk::") - at);
   };
-  // One entry ("x…x", 1) after a prefix of 57 columns: on one line up to
-  // 100 columns.
-  std::string at100 = table(map_of("&'static str"), {{'"' + std::string(33, 'x') + '"', "1"}});
-  EXPECT_EQ(entries_line(at100),
-            "    entries: zuk::Slice::<(&'static str, u32)>::Static(&[(\"" + std::string(33, 'x') +
-                "\", 1)]),");
-  std::string at101 = table(map_of("&'static str"), {{'"' + std::string(34, 'x') + '"', "1"}});
-  EXPECT_EQ(entries_line(at101), "    entries: zuk::Slice::<(&'static str, u32)>::Static(&[");
-  std::string wide =
-      table(map_of("&'static str", "Option<&'static [(u8, u8); 1600]>"), {{"\"a\"", "None"}});
-  EXPECT_NE(wide.find("Static(&[\n        (\"a\", None),\n    ]),"), std::string::npos) << wide;
+  auto one = [&](size_t len) {
+    return entries(table(map_of("&'static str"), {{'"' + std::string(len, 'x') + '"', "1"}}));
+  };
+  const std::string head = "    static ZUK_ENTRIES: [(&'static str, u32); 1] =";
+  EXPECT_EQ(one(39), head + " [(\"" + std::string(39, 'x') + "\", 1)];");
+  EXPECT_EQ(one(40), head + "\n        [(\"" + std::string(40, 'x') + "\", 1)];");
+  EXPECT_EQ(one(56), head + " [(\n        \"" + std::string(56, 'x') + "\",\n        1,\n    )];");
+
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 11; ++i) many.emplace_back("\"k" + std::to_string(i) + "\"", "1");
+  many.emplace_back('"' + std::string(60, 'y') + '"', "2");
+  std::string vertical = entries(table(map_of("&'static str"), many));
+  EXPECT_EQ(vertical.rfind("    static ZUK_ENTRIES: [(&'static str, u32); 12] = [\n        (\"", 0),
+            0u)
+      << vertical;
+  EXPECT_NE(vertical.find("        (\n            \"" + std::string(60, 'y') +
+                          "\",\n            2,\n        ),\n"),
+            std::string::npos)
+      << vertical;
   // A value over several lines is never put on one line with others.
   std::string multi = table(map_of("u8"), {{"1u8", "{\n    1\n}"}});
-  EXPECT_NE(multi.find("Static(&[\n        (1u8, {\n    1\n}),\n    ]),"), std::string::npos) << multi;
+  EXPECT_NE(multi.find("= [\n        (1u8, {\n    1\n}),\n    ];"), std::string::npos) << multi;
 
   EXPECT_EQ(table(set_of("u8"), {}),
-            "zuk::Set {\n"
-            "    map: zuk::Map {\n"
-            "        key: 3213172566270843353u64,\n"
-            "        disps: zuk::Slice::<(u32, u32)>::Static(&[]),\n"
-            "        entries: zuk::Slice::<(u8, ())>::Static(&[]),\n"
-            "    },\n"
+            "{\n"
+            "    static ZUK_DISPS: [(u32, u32); 0] = [];\n"
+            "    static ZUK_ENTRIES: [(u8, ()); 0] = [];\n"
+            "    zuk::Set {\n"
+            "        map: zuk::Map {\n"
+            "            key: 3213172566270843353u64,\n"
+            "            disps: zuk::Slice::Static(&ZUK_DISPS),\n"
+            "            entries: zuk::Slice::Static(&ZUK_ENTRIES),\n"
+            "        },\n"
+            "    }\n"
             "}");
 }
 
@@ -187,10 +206,12 @@ TEST(Codegen, KeysGivenAsValuesReadBack) {
     ASSERT_TRUE(chars.add_value(ParsedKey{c}, "1")) << static_cast<uint32_t>(c);
   }
   Generator strings(map_of("&'static str"));
-  for (const std::string& s : {std::string(), std::string("\""), std::string("\\"),
-                               std::string("\n\r\t\x01\x7f"), std::string("\xE2\x80\xAE" "rtl"),
-                               std::string("\xE2\x81\xA6"), std::string("é🦀"), std::string("'"),
-                               std::string(1, '\0')}) {
+  for (const std::string& s :
+       {std::string(), std::string("\""), std::string("\\"), std::string("\n\r\t\x01\x7f"),
+        std::string("\xE2\x80\xAE"
+                    "rtl"),
+        std::string("\xE2\x81\xA6"), std::string("é🦀"), std::string("'"),
+        std::string(1, '\0')}) {
     ASSERT_TRUE(strings.add_value(ParsedKey{s}, "1")) << s;
   }
   Generator bytes(map_of("&'static [u8]")), arrays(map_of("[u8; 1]"));
@@ -199,7 +220,8 @@ TEST(Codegen, KeysGivenAsValuesReadBack) {
     ASSERT_TRUE(arrays.add_value(ParsedKey{std::vector<uint8_t>{static_cast<uint8_t>(b)}}, "1"));
   }
   Generator ints(set_of("i8"));
-  for (int v = -128; v < 128; ++v) ASSERT_TRUE(ints.add_value(ParsedKey{static_cast<int8_t>(v)}, ""));
+  for (int v = -128; v < 128; ++v)
+    ASSERT_TRUE(ints.add_value(ParsedKey{static_cast<int8_t>(v)}, ""));
   Generator wide(set_of("i128"));
   ASSERT_TRUE(wide.add_value(ParsedKey{static_cast<__int128>(u128{1} << 127)}, ""));
   std::string out;
@@ -220,13 +242,10 @@ TEST(Codegen, Lines) {
     bool split;
   };
   const Case cases[] = {
-      {"\"a\"\t1", "\"a\"", "1", true},
-      {"\"a\tb\"\t1\t2", "\"a\tb\"", "1\t2", true},
+      {"\"a\"\t1", "\"a\"", "1", true},         {"\"a\tb\"\t1\t2", "\"a\tb\"", "1\t2", true},
       {"'\t'\t1", "'\t'\t1", "", false},  // a tab in a char literal must be escaped
-      {"[1,\t2]\t3", "[1,\t2]", "3", true},
-      {"\t \"a\"\t1", "\t \"a\"", "1", true},
-      {"r#\"\t\"#\tx", "r#\"\t\"#", "x", true},
-      {"\"a\"", "\"a\"", "", false},
+      {"[1,\t2]\t3", "[1,\t2]", "3", true},     {"\t \"a\"\t1", "\t \"a\"", "1", true},
+      {"r#\"\t\"#\tx", "r#\"\t\"#", "x", true}, {"\"a\"", "\"a\"", "", false},
       {"\"a\t1", "\"a\t1", "", false},
   };
   for (const Case& c : cases) {
@@ -242,8 +261,8 @@ TEST(Codegen, Lines) {
 
 TEST(Codegen, Describe) {
   std::string long_key = "\"" + std::string(70, 'k') + "\"";
-  std::string got = table(map_of("&'static str"),
-                          {{long_key, "1"}, {long_key, "2"}, {"r\"a\nb\"", "3 +"}});
+  std::string got =
+      table(map_of("&'static str"), {{long_key, "1"}, {long_key, "2"}, {"r\"a\nb\"", "3 +"}});
   EXPECT_EQ(got, "FAULTS\nentry 1 (\"" + std::string(59, 'k') + "...): duplicate key\n" +
                      "entry 2 (r\"a...): value: unexpected end of input, expected expression");
 }
@@ -252,14 +271,16 @@ TEST(Codegen, Describe) {
 // random texts never crash the generator.
 TEST(Codegen, AbiAndHostileTexts) {
   const char* k = "u8";
-  zuk_codegen* g = zuk_codegen_new(ZUK_TABLE_MAP, ZUK_FAMILY_SIP, reinterpret_cast<const uint8_t*>(k),
-                                   2, reinterpret_cast<const uint8_t*>(k), 2);
+  zuk_codegen* g =
+      zuk_codegen_new(ZUK_TABLE_MAP, ZUK_FAMILY_SIP, reinterpret_cast<const uint8_t*>(k), 2,
+                      reinterpret_cast<const uint8_t*>(k), 2);
   ASSERT_NE(g, nullptr);
   uint8_t* out = nullptr;
   size_t len = 0;
   uint8_t two_bytes[2] = {1, 2}, bad_bool[1] = {2};
   EXPECT_EQ(zuk_codegen_entry(g, ZUK_KEY_U8, two_bytes, 2, nullptr, 0, &out, &len), ZUK_PANIC);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), len), "internal error: a key value of the wrong size");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), len),
+            "internal error: a key value of the wrong size");
   zuk_free(out, len);
   EXPECT_EQ(zuk_codegen_entry(g, ZUK_KEY_BOOL, bad_bool, 1, nullptr, 0, &out, &len), ZUK_PANIC);
   zuk_free(out, len);
@@ -279,7 +300,8 @@ TEST(Codegen, AbiAndHostileTexts) {
   for (int i = 0; i < 3000; ++i) {
     std::string key, value;
     for (int n = static_cast<int>(rng() % 12); n > 0; --n) key += alphabet[rng() % alphabet.size()];
-    for (int n = static_cast<int>(rng() % 12); n > 0; --n) value += alphabet[rng() % alphabet.size()];
+    for (int n = static_cast<int>(rng() % 12); n > 0; --n)
+      value += alphabet[rng() % alphabet.size()];
     hostile.add(key, value);
     hostile.add_line(split_line(key + "\t" + value, Table::Map));
   }

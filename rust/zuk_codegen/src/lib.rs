@@ -2,14 +2,14 @@
 //! for build scripts.
 //!
 //! `zuk_map!` and `zuk_set!` build a table while rustc compiles your crate.
-//! For very large tables (hundreds of thousands of entries), or keys that
-//! come from a data file, generate the table in a build script instead: this
-//! crate takes the keys as Rust literals and the values as Rust expressions,
-//! checks them exactly as the macros do (the same lexer, key rules,
-//! duplicate check and messages), finds the same perfect hash, and writes
-//! the table expression with its element types spelled out, so that rustc
-//! has nothing to infer. The result is the table the macro would have built
-//! for the same keys.
+//! For very large tables (tens of thousands of entries and more), or keys
+//! that come from a data file, generate the table in a build script
+//! instead: this crate takes the keys as Rust literals (or as values) and
+//! the values as Rust expressions, checks them as the macros do (the same
+//! lexer, key rules, duplicate check and messages), finds the same perfect
+//! hash, and writes the table with every type spelled out, so that rustc
+//! has nothing to infer. It is the table the macro builds for the same keys:
+//! the same hash key, displacements and entries in slot order.
 //!
 //! ```
 //! # fn main() -> Result<(), zuk_codegen::Error> {
@@ -17,8 +17,8 @@
 //! map.entry(r#""amp""#, "'&'")?; // a key as a Rust literal, a value as a Rust expression
 //! map.entry_str("lt", "'<'")?; // the literal written (and escaped) for you
 //! let source = map.build()?;
-//! assert!(source.starts_with("zuk::Map {"));
-//! // In build.rs: write it out, e.g.
+//! assert!(source.starts_with("{\n    static ZUK_DISPS"));
+//! // In build.rs, write it out, e.g.
 //! // fs::write(out.join("entities.rs"),
 //! //           format!("static ENTITIES: zuk::Map<&'static str, char> = {};\n", source))?;
 //! // and in the crate: include!(concat!(env!("OUT_DIR"), "/entities.rs"));
@@ -26,14 +26,23 @@
 //! # }
 //! ```
 //!
+//! The source is one block expression: the displacements and the entries
+//! in `static` arrays of their own, then the `zuk::Map` (or `zuk::Set`)
+//! over them. Make it the initializer of a `static` (or of a `let`); in a
+//! `const` it needs Rust 1.83 or newer, which lets constants refer to
+//! statics. Write reference types in the value type with `'static`
+//! (`&'static str`, not `&str`). The layout is rustfmt's.
+//!
 //! Key types are those the macros take: `&'static str`, `&'static [u8]`,
 //! `&'static [u8; N]`, `[u8; N]`, `char`, `bool`, and the integer types `i8`
 //! to `i128` and `u8` to `u128` (written with their suffix: `5u32`). Every
 //! key must be of the declared type, so that a mismatch is reported here
-//! rather than by rustc in the generated file.
+//! rather than by rustc in the generated file; for the same reason a signed
+//! key beyond its type's range (`200i8`), which the macros take as the
+//! wrapped value, and a key negated twice are refused.
 //!
 //! Each entry is checked when it is added, and the entry methods return its
-//! faults; [`Map::build`] runs the checks over the whole table (duplicate
+//! faults; [`Map::build`] runs the check over the whole table (duplicate
 //! keys) and reports every fault of the table, those of entries that were
 //! refused included. Messages name the entry by its index (from 0, counting
 //! every entry offered) and its key as written:
@@ -330,7 +339,7 @@ impl Map {
         Ok(self)
     }
 
-    /// The table expression, `zuk::Map { .. }`, for an item such as
+    /// The table expression, for an item such as
     /// `static NAME: zuk::Map<K, V> = ...;`. Fails with every fault of the
     /// table: duplicate keys, and the faults of entries that were refused.
     pub fn build(&self) -> Result<String, Error> {
@@ -390,7 +399,8 @@ impl Set {
         Ok(self)
     }
 
-    /// The table expression, `zuk::Set { .. }`, or every fault of the table.
+    /// The table expression, for `static NAME: zuk::Set<K> = ...;`, or
+    /// every fault of the table.
     pub fn build(&self) -> Result<String, Error> {
         self.gen.build()
     }

@@ -101,9 +101,9 @@ fn output_is_the_table_expression() {
     let mut set = Set::new("char");
     set.entry_key(&'x').unwrap().entry("'y'").unwrap();
     let text = set.build().unwrap();
-    assert!(text.starts_with("zuk::Set {\n    map: zuk::Map {\n"), "{}", text);
-    assert!(text.ends_with("    },\n}"), "{}", text);
-    assert!(text.contains("zuk::Slice::<(char, ())>::Static(&["), "{}", text);
+    assert!(text.starts_with("{\n    static ZUK_DISPS: [(u32, u32); 1] = "), "{}", text);
+    assert!(text.contains("    static ZUK_ENTRIES: [(char, ()); 2] = "), "{}", text);
+    assert!(text.ends_with("        },\n    }\n}"), "{}", text);
     // Building twice gives the same table.
     assert_eq!(set.build().unwrap(), text);
     let err = Map::new("u8", "u8").entry("1", "1").unwrap_err();
