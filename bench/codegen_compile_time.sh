@@ -9,9 +9,9 @@
 # with the entries "key0" => 0, "key1" => 1, ... The generated source is
 # written beforehand by a small program over zuk_codegen (so no build script
 # runs in the timed builds), and the dependencies are built first. Then, per
-# mode (debug and release, as cargo builds them by default), R rounds: each
-# round cleans and rebuilds each crate once (`cargo clean -p` then
-# `cargo build -p`), in alternating order. Printed: the median time of each,
+# mode (debug and release, as cargo builds them by default), one untimed
+# round and R timed ones: each round cleans and rebuilds each crate once
+# (`cargo clean -p` then `cargo build -p`), in alternating order. Printed: the median time of each,
 # the median of the per-round ratios generated/sorted, the same with cargo's
 # no-op time taken off both, and every ratio. With --large M, a table of M
 # entries is then built once per mode in each form and every key looked up.
@@ -161,6 +161,9 @@ for mode in "${modes[@]}"; do
   : >"$work/$mode.gen"
   : >"$work/$mode.sorted"
   : >"$work/$mode.noop"
+  # One round untimed, so that every timed build finds the same state.
+  clean_build "generated_$entries" ${flags[@]+"${flags[@]}"} >/dev/null
+  clean_build "sorted_$entries" ${flags[@]+"${flags[@]}"} >/dev/null
   echo "== $mode: $rounds rounds" >&2
   for ((r = 0; r < rounds; r++)); do
     if ((r % 2)); then

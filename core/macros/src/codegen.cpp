@@ -639,21 +639,28 @@ struct Generator::Impl {
   bool copy;
   std::optional<KeyType> key_type;
   std::string value_type;  // trimmed
-  std::string element;     // `K, V` of the entries' slice
+  std::string element;     // `K, V` of the entries' static
   TextArena arena;
   std::vector<Encoded> keys;     // per kept entry
   std::vector<Texts> texts;      // per kept entry
   std::vector<size_t> rejected;  // offered indices not kept, ascending
   std::vector<Diagnostic> type_errors;
 
-  // The offered index of kept entry `kept`.
+  // The offered index of kept entry `kept`: the least i such that [0, i]
+  // holds kept + 1 entries that are not rejected.
   size_t offered_index(size_t kept) const {
-    size_t i = kept;
-    for (size_t r : rejected) {
-      if (r > i) break;
-      ++i;
+    size_t lo = kept, hi = kept + rejected.size();
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      auto below = static_cast<size_t>(std::upper_bound(rejected.begin(), rejected.end(), mid) -
+                                       rejected.begin());
+      if (mid + 1 - below < kept + 1) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
     }
-    return i;
+    return lo;
   }
 };
 
@@ -886,7 +893,12 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
   } else {
     im.value_type = "()";
   }
-  if (im.key_type) im.element = im.key_type->text + ", " + im.value_type;
+  // The element type of the entries' static. A reference there is 'static
+  // already, and clippy asks for the lifetime to be left out.
+  if (im.key_type) {
+    const std::string& k = im.key_type->text;
+    im.element = (k.rfind("&'static ", 0) == 0 ? "&" + k.substr(9) : k) + ", " + im.value_type;
+  }
   errors_ = im.type_errors;
 }
 

@@ -163,16 +163,16 @@ TEST(Codegen, LayoutFollowsRustfmt) {
   auto one = [&](size_t len) {
     return entries(table(map_of("&'static str"), {{'"' + std::string(len, 'x') + '"', "1"}}));
   };
-  const std::string head = "    static ZUK_ENTRIES: [(&'static str, u32); 1] =";
-  EXPECT_EQ(one(39), head + " [(\"" + std::string(39, 'x') + "\", 1)];");
-  EXPECT_EQ(one(40), head + "\n        [(\"" + std::string(40, 'x') + "\", 1)];");
+  const std::string head = "    static ZUK_ENTRIES: [(&str, u32); 1] =";
+  EXPECT_EQ(one(47), head + " [(\"" + std::string(47, 'x') + "\", 1)];");
+  EXPECT_EQ(one(48), head + "\n        [(\"" + std::string(48, 'x') + "\", 1)];");
   EXPECT_EQ(one(56), head + " [(\n        \"" + std::string(56, 'x') + "\",\n        1,\n    )];");
 
   std::vector<std::pair<std::string, std::string>> many;
   for (int i = 0; i < 11; ++i) many.emplace_back("\"k" + std::to_string(i) + "\"", "1");
   many.emplace_back('"' + std::string(60, 'y') + '"', "2");
   std::string vertical = entries(table(map_of("&'static str"), many));
-  EXPECT_EQ(vertical.rfind("    static ZUK_ENTRIES: [(&'static str, u32); 12] = [\n        (\"", 0),
+  EXPECT_EQ(vertical.rfind("    static ZUK_ENTRIES: [(&str, u32); 12] = [\n        (\"", 0),
             0u)
       << vertical;
   EXPECT_NE(vertical.find("        (\n            \"" + std::string(60, 'y') +

@@ -30,8 +30,8 @@
 //! in `static` arrays of their own, then the `zuk::Map` (or `zuk::Set`)
 //! over them. Make it the initializer of a `static` (or of a `let`); in a
 //! `const` it needs Rust 1.83 or newer, which lets constants refer to
-//! statics. Write reference types in the value type with `'static`
-//! (`&'static str`, not `&str`). The layout is rustfmt's.
+//! statics. The value type is written into a static's type, where `&str`
+//! means `&'static str`. The layout is rustfmt's.
 //!
 //! Key types are those the macros take: `&'static str`, `&'static [u8]`,
 //! `&'static [u8; N]`, `[u8; N]`, `char`, `bool`, and the integer types `i8`
