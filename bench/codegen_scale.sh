@@ -17,6 +17,9 @@
 # with --expand, one run of zuk-expand (the macro's pipeline) on the same
 # entries as a zuk_map! body.
 #
+# The tools are built (Release) in $ZUK_BENCH_BUILD, by default build-bench
+# in this checkout, unless given.
+#
 # usage: bench/codegen_scale.sh [--entries N] [--rounds R] [--sets key,words]
 #          [--zuk-gen PATH] [--zuk-expand PATH] [--expand] [--keep]
 set -euo pipefail
@@ -47,7 +50,7 @@ while [ $# -gt 0 ]; do
     --zuk-expand) [ $# -ge 2 ] || usage; zuk_expand=$2; shift 2 ;;
     --expand) expand=1; shift ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) usage ;;
   esac
 done
@@ -57,7 +60,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zuk-codegen-scale.XXXXXX")
 if [ "$keep" = 1 ]; then echo "work dir: $work" >&2; else trap 'rm -rf "$work"' EXIT; fi
 
 if [ -z "$zuk_gen" ] || { [ "$expand" = 1 ] && [ -z "$zuk_expand" ]; }; then
-  build=${ZUK_BENCH_BUILD:-${TMPDIR:-/tmp}/zuk-bench-build}
+  build=${ZUK_BENCH_BUILD:-$root/build-bench}
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUK_TESTS=OFF >/dev/null
   ninja -C "$build" zuk-gen zuk-expand >/dev/null
   zuk_gen=${zuk_gen:-$build/tools/zuk-gen}

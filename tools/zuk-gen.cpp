@@ -127,9 +127,20 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     return std::nullopt;
   }
   if (a.name) {
+    // Keywords (as of edition 2024), which a raw identifier may spell.
+    static constexpr std::string_view kKeywords[] = {
+        "as",     "async",   "await",   "break",  "const", "continue", "crate",  "dyn",
+        "else",   "enum",    "extern",  "false",  "fn",    "for",      "gen",    "if",
+        "impl",   "in",      "let",     "loop",   "match", "mod",      "move",   "mut",
+        "pub",    "ref",     "return",  "self",   "Self",  "static",   "struct", "super",
+        "trait",  "true",    "type",    "unsafe", "use",   "where",    "while",  "abstract",
+        "become", "box",     "do",      "final",  "macro", "override", "priv",   "try",
+        "typeof", "unsized", "virtual", "yield",  "_"};
     auto lexed = zuk::lex(*a.name);
     auto* l = std::get_if<zuk::Lexed>(&lexed);
-    if (!l || l->stream.size() != 1 || !l->stream[0].ident()) {
+    if (!l || l->stream.size() != 1 || !l->stream[0].ident() ||
+        std::find(std::begin(kKeywords), std::end(kKeywords), l->stream[0].ident()->text) !=
+            std::end(kKeywords)) {
       status = usage_error("--name '" + *a.name + "' is not an identifier");
       return std::nullopt;
     }

@@ -159,6 +159,10 @@ expect no-value-type 2 'zuk-gen: --value-type is required for a map
 (try zuk-gen --help)' map --key-type u8
 expect bad-name 2 "zuk-gen: --name 'a b' is not an identifier
 (try zuk-gen --help)" set --key-type u8 --name 'a b'
+expect keyword-name 2 "zuk-gen: --name 'fn' is not an identifier
+(try zuk-gen --help)" set --key-type u8 --name fn
+[ "$(printf '1u8' | "$gen" set --key-type u8 --name 'r#fn' | head -1)" = 'pub static r#fn: zuk::Set<u8> = {' ] ||
+  fail "a raw identifier as --name"
 "$gen" --help | grep -q '^usage: zuk-gen map|set' || fail "--help"
 
 # -o writes the table; a failed run leaves the file as it was.
