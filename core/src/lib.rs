@@ -19,8 +19,47 @@ pub const MODE_DERIVE_SET: u32 = 3;
 
 /// `*output` holds an output token buffer.
 pub const OK: i32 = 0;
-/// `*output` holds a panic message as UTF-8.
+/// `*output` holds a panic message as UTF-8 (code generation: or is null
+/// when memory ran out).
 pub const PANIC: i32 = 1;
+/// Code generation: `*output` holds messages, each a little-endian `u32`
+/// length and that many bytes of UTF-8.
+pub const ERRORS: i32 = 2;
+
+/// A code generator's table: [`zuk_codegen_new`].
+pub const TABLE_MAP: u32 = 0;
+/// See [`TABLE_MAP`].
+pub const TABLE_SET: u32 = 1;
+/// The table family of `zuk::Map` and `zuk::Set`.
+pub const FAMILY_SIP: u32 = 0;
+
+/// How [`zuk_codegen_entry`] is given its key, as in `bridge.h`: a Rust
+/// literal, or a value of one key type in its hash encoding (UTF-8 text,
+/// bytes, a char as `u32`, integers little-endian, bool as one byte).
+pub mod key {
+    pub const LITERAL: u32 = 0;
+    pub const STR: u32 = 1;
+    pub const BYTES: u32 = 2;
+    pub const CHAR: u32 = 3;
+    pub const I8: u32 = 4;
+    pub const I16: u32 = 5;
+    pub const I32: u32 = 6;
+    pub const I64: u32 = 7;
+    pub const I128: u32 = 8;
+    pub const U8: u32 = 9;
+    pub const U16: u32 = 10;
+    pub const U32: u32 = 11;
+    pub const U64: u32 = 12;
+    pub const U128: u32 = 13;
+    pub const BOOL: u32 = 14;
+}
+
+/// A code generator of the core, owned through [`zuk_codegen_new`] and
+/// [`zuk_codegen_free`].
+#[repr(C)]
+pub struct Codegen {
+    _opaque: [u8; 0],
+}
 
 /// Token-buffer record tags, as in `bridge.h`.
 pub mod record {
@@ -59,11 +98,63 @@ extern "C" {
         output_len: *mut usize,
     ) -> i32;
 
-    /// Releases a buffer returned by [`zuk_expand`].
+    /// Releases a buffer returned by any function here.
     ///
     /// # Safety
     ///
-    /// `output` and `output_len` must be exactly what one call of
-    /// [`zuk_expand`] returned, released once.
+    /// `output` and `output_len` must be exactly what one call returned,
+    /// released once.
     pub fn zuk_free(output: *mut u8, output_len: usize);
+
+    /// A code generator for a table of `table` and `family` with the given
+    /// key and value types (Rust source); null when memory ran out or the
+    /// table or family is unknown. A fault of either type fails every entry
+    /// and the build.
+    ///
+    /// # Safety
+    ///
+    /// Each pointer must point to its length of readable bytes.
+    pub fn zuk_codegen_new(
+        table: u32,
+        family: u32,
+        key_type: *const u8,
+        key_type_len: usize,
+        value_type: *const u8,
+        value_type_len: usize,
+    ) -> *mut Codegen;
+
+    /// Checks one entry (a set ignores the value) and keeps it: [`OK`] with
+    /// `*output` null, else [`ERRORS`] with its faults, or [`PANIC`].
+    ///
+    /// # Safety
+    ///
+    /// `gen` must come from [`zuk_codegen_new`]; each pointer must point to
+    /// its length of readable bytes; `output` and `output_len` must be valid
+    /// for writes.
+    pub fn zuk_codegen_entry(
+        gen: *mut Codegen,
+        key_form: u32,
+        key: *const u8,
+        key_len: usize,
+        value: *const u8,
+        value_len: usize,
+        output: *mut *mut u8,
+        output_len: *mut usize,
+    ) -> i32;
+
+    /// The table expression ([`OK`]), or every fault of the table
+    /// ([`ERRORS`]), or [`PANIC`].
+    ///
+    /// # Safety
+    ///
+    /// `gen` must come from [`zuk_codegen_new`]; `output` and `output_len`
+    /// must be valid for writes.
+    pub fn zuk_codegen_build(gen: *const Codegen, output: *mut *mut u8, output_len: *mut usize) -> i32;
+
+    /// Releases a generator.
+    ///
+    /// # Safety
+    ///
+    /// `gen` must come from [`zuk_codegen_new`] and is released once.
+    pub fn zuk_codegen_free(gen: *mut Codegen);
 }

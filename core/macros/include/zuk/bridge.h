@@ -50,7 +50,64 @@ enum {
 int32_t zuk_expand(uint32_t mode, const uint8_t* input, size_t input_len, uint8_t** output,
                    size_t* output_len);
 
+/* Releases a buffer returned by any function here. */
 void zuk_free(uint8_t* output, size_t output_len);
+
+/* Code generation (the zuk_codegen crate): a table written as Rust source.
+ * A generator checks each entry as it is given; zuk_codegen_build runs the
+ * whole-table checks and the search and writes the table expression. Texts
+ * are UTF-8 Rust source: key literals, value expressions, the key and value
+ * types. Faults come back as ZUK_ERRORS: *output holds messages, each a u32
+ * length and that many bytes of UTF-8. A panic (ZUK_PANIC) leaves a message
+ * in *output, or NULL when memory ran out. */
+typedef struct zuk_codegen zuk_codegen;
+
+enum { ZUK_ERRORS = 2 };
+
+enum { ZUK_TABLE_MAP = 0, ZUK_TABLE_SET = 1 };
+
+/* zuk::Map / zuk::Set. The fast family will take the next number. */
+enum { ZUK_FAMILY_SIP = 0 };
+
+/* How zuk_codegen_entry's key is given: a Rust literal, or a value of one
+ * key type in its hash encoding (UTF-8 text; bytes; a char as u32; integers
+ * little-endian in their width; bool as one byte, 0 or 1), which the core
+ * writes as a literal of the table's key type. */
+enum {
+  ZUK_KEY_LITERAL = 0,
+  ZUK_KEY_STR = 1,
+  ZUK_KEY_BYTES = 2,
+  ZUK_KEY_CHAR = 3,
+  ZUK_KEY_I8 = 4,
+  ZUK_KEY_I16 = 5,
+  ZUK_KEY_I32 = 6,
+  ZUK_KEY_I64 = 7,
+  ZUK_KEY_I128 = 8,
+  ZUK_KEY_U8 = 9,
+  ZUK_KEY_U16 = 10,
+  ZUK_KEY_U32 = 11,
+  ZUK_KEY_U64 = 12,
+  ZUK_KEY_U128 = 13,
+  ZUK_KEY_BOOL = 14,
+};
+
+/* NULL when memory runs out or the table or family is unknown. A fault of
+ * the key or value type fails every entry and the build. */
+zuk_codegen* zuk_codegen_new(uint32_t table, uint32_t family, const uint8_t* key_type,
+                             size_t key_type_len, const uint8_t* value_type,
+                             size_t value_type_len);
+
+/* ZUK_OK (*output NULL): the entry is kept. ZUK_ERRORS: its faults, and it
+ * is not kept. A set ignores the value. */
+int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const uint8_t* key,
+                          size_t key_len, const uint8_t* value, size_t value_len,
+                          uint8_t** output, size_t* output_len);
+
+/* ZUK_OK: the table expression. ZUK_ERRORS: every fault of the table,
+ * those of the entries included, in entry order. */
+int32_t zuk_codegen_build(const zuk_codegen* gen, uint8_t** output, size_t* output_len);
+
+void zuk_codegen_free(zuk_codegen* gen);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,1098 @@
+#include "zuk/codegen.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "lexing.hpp"
+#include "zuk/generator.hpp"
+#include "zuk/literal.hpp"
+
+namespace zuk::codegen {
+
+namespace {
+
+using Kind = ParsedKey::Kind;
+using u128 = unsigned __int128;
+
+// ------------------------------------------------------------- texts --
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Code points, as columns are counted.
+size_t width(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The position just past the end of `s`, counted from its start.
+LineCol end_of(std::string_view s) {
+  size_t nl = s.rfind('\n');
+  if (nl == std::string_view::npos) return LineCol{1, static_cast<uint32_t>(width(s) + 1)};
+  auto lines = static_cast<uint32_t>(std::count(s.begin(), s.end(), '\n'));
+  return LineCol{lines + 1, static_cast<uint32_t>(width(s.substr(nl + 1)) + 1)};
+}
+
+// Copies of the texts of a generator that does not borrow them. Chunks never
+// move, so views into them stay valid.
+class TextArena {
+ public:
+  std::string_view keep(std::string_view s) {
+    if (s.empty()) return {};
+    if (room_ < s.size()) {
+      size_t n = std::max(kChunk, s.size());
+      chunks_.emplace_back(new char[n]);
+      next_ = chunks_.back().get();
+      room_ = n;
+    }
+    std::memcpy(next_, s.data(), s.size());
+    std::string_view kept(next_, s.size());
+    next_ += s.size();
+    room_ -= s.size();
+    return kept;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
+};
+
+// A string literal without escapes or carriage returns: by far the most
+// common key, recognised without the lexer. Its value is its contents, just
+// as the lexer and from_expr would find; anything else takes their road.
+std::optional<std::string_view> plain_string(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  std::string_view inside = text.substr(1, text.size() - 2);
+  bool ascii = true;
+  for (char ch : inside) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) return std::nullopt;
+    ascii &= c < 0x80;
+  }
+  if (!ascii && lexing::invalid_utf8_offset(inside) != std::string_view::npos) return std::nullopt;
+  return inside;
+}
+
+// Decimal digits with an optional numeric suffix: one literal token, so a
+// complete expression.
+bool plain_number(std::string_view text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0) return false;
+  std::string_view suffix = text.substr(digits);
+  static constexpr std::string_view kSuffixes[] = {"",     "i8",    "i16",   "i32", "i64",
+                                                   "i128", "isize", "u8",    "u16", "u32",
+                                                   "u64",  "u128",  "usize", "f32", "f64"};
+  return std::find(std::begin(kSuffixes), std::end(kSuffixes), suffix) != std::end(kSuffixes);
+}
+
+// ------------------------------------------------------------ key types --
+
+// The type names of the ParsedKey alternatives, by ordinal; Bytes is named
+// by its form.
+constexpr const char* kTypeNames[] = {"&'static str", "",   "char", "i8",  "i16", "i32",  "i64",
+                                      "i128",         "u8", "u16",  "u32", "u64", "u128", "bool"};
+
+// How a byte-string key is written, which decides its Rust type.
+enum class BytesForm : uint8_t {
+  None,
+  Slice,     // &'static [u8]: any byte string literal
+  RefArray,  // &'static [u8; N]: a byte string literal of N bytes
+  Array,     // [u8; N]: an array of N integer literals
+};
+
+struct KeyType {
+  Kind kind = Kind::Str;
+  BytesForm bytes = BytesForm::None;
+  uint64_t len = 0;  // N
+  std::string text;  // as the table is written with it
+};
+
+std::string bytes_type(BytesForm form, uint64_t len) {
+  switch (form) {
+    case BytesForm::Slice: return "&'static [u8]";
+    case BytesForm::RefArray: return "&'static [u8; " + std::to_string(len) + "]";
+    default: return "[u8; " + std::to_string(len) + "]";
+  }
+}
+
+const Ident* ident_at(const TokenStream& s, size_t i) {
+  return i < s.size() ? s[i].ident() : nullptr;
+}
+bool punct_at(const TokenStream& s, size_t i, char c) { return i < s.size() && s[i].is_punct(c); }
+
+// `u8` or `u8; N` inside brackets.
+std::optional<KeyType> byte_array(const TokenStream& inside, BytesForm sized, BytesForm unsized) {
+  const Ident* u8 = ident_at(inside, 0);
+  if (!u8 || u8->text != "u8") return std::nullopt;
+  if (inside.size() == 1) {
+    if (unsized == BytesForm::None) return std::nullopt;
+    return KeyType{Kind::Bytes, unsized, 0, bytes_type(unsized, 0)};
+  }
+  if (inside.size() != 3 || !punct_at(inside, 1, ';') || !inside[2].literal()) return std::nullopt;
+  std::optional<IntLiteral> n = int_literal(inside[2].literal()->text);
+  if (!n || !(n->suffix.empty() || n->suffix == "usize")) return std::nullopt;
+  std::optional<u128> len = parse_unsigned(n->digits, 64);
+  if (!len) return std::nullopt;
+  auto count = static_cast<uint64_t>(*len);
+  return KeyType{Kind::Bytes, sized, count, bytes_type(sized, count)};
+}
+
+const Group* bracket_at(const TokenStream& s, size_t i) {
+  const Group* g = i < s.size() ? s[i].group() : nullptr;
+  return g && g->delimiter == Delimiter::Bracket ? g : nullptr;
+}
+
+std::optional<KeyType> match_key_type(const TokenStream& s) {
+  if (s.size() == 1) {
+    if (const Ident* id = s[0].ident()) {
+      for (size_t k = 0; k < std::size(kTypeNames); ++k) {
+        if (k != static_cast<size_t>(Kind::Str) && k != static_cast<size_t>(Kind::Bytes) &&
+            id->text == kTypeNames[k]) {
+          return KeyType{static_cast<Kind>(k), BytesForm::None, 0, kTypeNames[k]};
+        }
+      }
+      return std::nullopt;
+    }
+    if (const Group* g = bracket_at(s, 0))
+      return byte_array(g->stream, BytesForm::Array, BytesForm::None);
+    return std::nullopt;
+  }
+  // `&`, an optional `'static`, then `str`, `[u8]` or `[u8; N]`.
+  if (!punct_at(s, 0, '&')) return std::nullopt;
+  size_t i = 1;
+  if (punct_at(s, 1, '\'')) {
+    const Ident* lifetime = ident_at(s, 2);
+    if (!lifetime || lifetime->text != "static") return std::nullopt;
+    i = 3;
+  }
+  if (s.size() != i + 1) return std::nullopt;
+  if (const Ident* id = s[i].ident(); id && id->text == "str") {
+    return KeyType{Kind::Str, BytesForm::None, 0, kTypeNames[0]};
+  }
+  if (const Group* g = bracket_at(s, i)) {
+    return byte_array(g->stream, BytesForm::RefArray, BytesForm::Slice);
+  }
+  return std::nullopt;
+}
+
+// The type of a key as it is written: `array` for `[..]` keys; `len` is
+// the length of a byte string.
+std::string type_of(Kind kind, size_t len, bool array) {
+  if (kind != Kind::Bytes) return kTypeNames[static_cast<size_t>(kind)];
+  return bytes_type(array ? BytesForm::Array : BytesForm::RefArray, len);
+}
+
+bool fits(const KeyType& type, Kind kind, size_t len, bool array) {
+  if (kind != type.kind) return false;
+  if (type.kind != Kind::Bytes) return true;
+  switch (type.bytes) {
+    case BytesForm::Slice: return !array;
+    case BytesForm::RefArray: return !array && len == type.len;
+    case BytesForm::Array: return array && len == type.len;
+    case BytesForm::None: return false;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------ literals --
+
+bool is_bidi_control(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void append_unicode_escape(std::string& out, char32_t c) {
+  char buf[16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(c), 16);
+  out += "\\u{";
+  out.append(buf, end);
+  out += '}';
+}
+
+// A literal the compiler takes as written: control characters escaped, and
+// also the code points that change text direction, which rustc refuses to
+// see unescaped in a literal.
+std::string str_literal(std::string_view s) {
+  std::string quoted = quote_string(s);
+  if (quoted.find('\xE2') == std::string::npos) return quoted;
+  std::string out;
+  out.reserve(quoted.size() + 8);
+  for (size_t i = 0; i < quoted.size();) {
+    lexing::Utf8Char u = lexing::decode_utf8(quoted, i);
+    if (is_bidi_control(u.ch)) {
+      append_unicode_escape(out, u.ch);
+    } else {
+      out.append(quoted, i, u.len);
+    }
+    i += u.len;
+  }
+  return out;
+}
+
+std::string char_literal(char32_t c) {
+  std::string out = "'";
+  switch (c) {
+    case '\'': out += "\\'"; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    case '\0': out += "\\0"; break;
+    default:
+      if (c < 0x20 || c == 0x7F || is_bidi_control(c)) {
+        append_unicode_escape(out, c);
+      } else {
+        lexing::append_utf8(out, c);
+      }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string byte_string_literal(std::span<const uint8_t> bytes) {
+  std::string out = "b\"";
+  for (uint8_t b : bytes) {
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (b >= 0x20 && b < 0x7F) {
+          out += static_cast<char>(b);
+        } else {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\x";
+          out += kHex[b >> 4];
+          out += kHex[b & 15];
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string decimal(u128 v) {
+  char buf[40];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  return std::string(p, buf + sizeof buf);
+}
+
+// The key's literal for a table of `type`.
+std::string literal_of(const ParsedKey& key, const KeyType& type) {
+  return std::visit(
+      [&](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return str_literal(v);
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          if (type.bytes != BytesForm::Array) return byte_string_literal(v);
+          std::string out = "[";
+          for (size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ", ";
+            out += std::to_string(v[i]);
+          }
+          return out + "]";
+        } else if constexpr (std::is_same_v<T, char32_t>) {
+          return char_literal(v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return v ? "true" : "false";
+        } else {
+          const char* suffix = kTypeNames[key.value.index()];
+          using U = std::make_unsigned_t<T>;
+          auto bits = static_cast<U>(v);
+          if constexpr (std::is_signed_v<T>) {
+            // The most negative value reads back as itself: 128i8 is -128.
+            if (v < 0) return "-" + decimal(static_cast<U>(U{0} - bits)) + suffix;
+          }
+          return decimal(bits) + suffix;
+        }
+      },
+      key.value);
+}
+
+// ----------------------------------------------------------- emission --
+
+struct Names {
+  const char* map;
+  const char* set;
+  const char* slice;
+};
+
+Names names(Family family) {
+  switch (family) {
+    case Family::Sip: return {"zuk::Map", "zuk::Set", "zuk::Slice"};
+  }
+  throw Panic{"internal error: unknown table family"};
+}
+
+// The text written so far, handed on in pieces of about a megabyte, so that
+// a large table is never all in memory.
+struct Output {
+  explicit Output(const Sink& sink) : sink(sink) { text.reserve(kPiece + 4096); }
+  // Hands the text on once a piece is full.
+  void pass() {
+    if (text.size() >= kPiece) flush();
+  }
+  void flush() {
+    if (!text.empty()) sink(text);
+    text.clear();
+  }
+
+  static constexpr size_t kPiece = size_t{1} << 20;
+  const Sink& sink;
+  std::string text;
+};
+
+// rustfmt's limits: a line of 100 columns, an array of at most 60 columns of
+// items on one line, a tuple of at most 60 columns of fields.
+constexpr size_t kMaxWidth = 100;
+constexpr size_t kArrayWidth = 60;
+constexpr size_t kTupleWidth = 60;
+
+void append_u32(std::string& out, uint32_t v) {
+  char buf[16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+  out += "u32";
+}
+
+size_t digits(uint32_t v) {
+  size_t n = 1;
+  while (v >= 10) v /= 10, ++n;
+  return n;
+}
+
+// `    static NAME: [(ELEMENT); COUNT] = [ITEMS];` laid out as rustfmt does:
+// when the items are few and short enough, on the same line, or else on the
+// next; otherwise one per line. `item(i)` appends item i; `item_width(i)`
+// gives its columns, or nullopt when it spans lines.
+template <class Item, class ItemWidth>
+void static_array(Output& output, const char* name, std::string_view element, size_t count,
+                  Item item, ItemWidth item_width) {
+  std::string& out = output.text;
+  size_t head = out.size();
+  out += "    static ";
+  out += name;
+  out += ": [(";
+  out += element;
+  out += "); ";
+  out += std::to_string(count);
+  out += "] =";
+  size_t prefix = width(std::string_view(out).substr(head)) + 2;  // and ` [`
+  // `[ITEMS];` on the line of the name, or on one line of its own.
+  bool one_line = count == 0, next_line = false;
+  if (count > 0 && count <= kArrayWidth / 6) {
+    size_t items = 2 * (count - 1);
+    bool ok = true;
+    for (size_t i = 0; i < count && ok; ++i) {
+      std::optional<size_t> w = item_width(i);
+      ok = w.has_value();
+      if (ok) items += *w;
+    }
+    // A single item is not held to the array's width.
+    ok = ok && (count == 1 || items <= kArrayWidth);
+    one_line = ok && prefix + items + 2 <= kMaxWidth;
+    next_line = ok && !one_line && 8 + 1 + items + 2 <= kMaxWidth;
+  }
+  if (one_line || next_line) {
+    out += next_line ? "\n        [" : " [";
+    for (size_t i = 0; i < count; ++i) {
+      if (i) out += ", ";
+      item(i);
+    }
+    out += "];\n";
+    return;
+  }
+  out += " [\n";
+  for (size_t i = 0; i < count; ++i) {
+    out += "        ";
+    item(i);
+    out += ",\n";
+    output.pass();
+  }
+  out += "    ];\n";
+}
+
+struct Texts {
+  std::string_view key, value;
+};
+
+// The table expression: a block that holds the displacements and the
+// entries in statics of their own, typed in full, and the table over them.
+// rustc builds a table in this form faster than one whose arrays are
+// temporaries in the constructor, typed through the slices; the names are
+// the core's own, so that no value expression means another item by them.
+void write_table(Output& output, const Names& n, Table table, std::string_view element,
+                 const HashState& state, std::span<const Texts> texts) {
+  std::string& out = output.text;
+  out += "{\n";
+  const auto& disps = state.disps;
+  static_array(
+      output, "ZUK_DISPS", "u32, u32", disps.size(),
+      [&](size_t i) {
+        out += '(';
+        append_u32(out, disps[i].first);
+        out += ", ";
+        append_u32(out, disps[i].second);
+        out += ')';
+      },
+      [&](size_t i) -> std::optional<size_t> {
+        return digits(disps[i].first) + digits(disps[i].second) + 10;
+      });
+  const auto& slots = state.slots;
+  for (size_t index : slots) {
+    if (index >= texts.size()) throw Panic{"internal error: slot index out of range"};
+  }
+  auto long_tuple = [&](const Texts& t) {
+    return width(t.key) + width(t.value) + 2 > kTupleWidth &&
+           t.key.find('\n') == std::string_view::npos &&
+           t.value.find('\n') == std::string_view::npos;
+  };
+  if (slots.size() == 1 && long_tuple(texts[slots[0]])) {
+    // rustfmt lets a lone long tuple overflow the brackets.
+    const Texts& t = texts[slots[0]];
+    out += "    static ZUK_ENTRIES: [(";
+    out += element;
+    out += "); 1] = [(\n        ";
+    out += t.key;
+    out += ",\n        ";
+    out += t.value;
+    out += ",\n    )];\n";
+  } else {
+    static_array(
+        output, "ZUK_ENTRIES", element, slots.size(),
+        [&](size_t s) {
+          // Slot order is a random walk over the entries and their texts:
+          // fetch them well ahead, or every entry waits for memory twice.
+          if (s + 16 < slots.size()) __builtin_prefetch(&texts[slots[s + 16]]);
+          if (s + 8 < slots.size()) {
+            const Texts& ahead = texts[slots[s + 8]];
+            __builtin_prefetch(ahead.key.data());
+            __builtin_prefetch(ahead.value.data());
+          }
+          const Texts& t = texts[slots[s]];
+          if (long_tuple(t)) {
+            // One field a line, as rustfmt breaks a long tuple.
+            out += "(\n            ";
+            out += t.key;
+            out += ",\n            ";
+            out += t.value;
+            out += ",\n        )";
+            return;
+          }
+          out += '(';
+          out += t.key;
+          out += ", ";
+          out += t.value;
+          out += ')';
+        },
+        [&](size_t s) -> std::optional<size_t> {
+          const Texts& t = texts[slots[s]];
+          if (t.key.find('\n') != std::string_view::npos ||
+              t.value.find('\n') != std::string_view::npos)
+            return std::nullopt;
+          return width(t.key) + width(t.value) + 4;
+        });
+  }
+  std::string indent = "    ";
+  if (table == Table::Set) {
+    out += "    ";
+    out += n.set;
+    out += " {\n        map: ";
+    indent = "        ";
+  } else {
+    out += "    ";
+  }
+  out += n.map;
+  out += " {\n";
+  out += indent + "    key: " + std::to_string(state.key) + "u64,\n";
+  out += indent + "    disps: " + n.slice + "::Static(&ZUK_DISPS),\n";
+  out += indent + "    entries: " + n.slice + "::Static(&ZUK_ENTRIES),\n";
+  out += indent + "}";
+  if (table == Table::Set) out += ",\n    }";
+  out += "\n}";
+}
+
+// ---------------------------------------------------------- key bytes --
+
+// A kept key: the bytes it feeds the hash. A table's keys are all of one
+// type (the key-type check sees to it), and keys of one type are equal
+// exactly when their encodings are, so the bytes are all a key needs to be
+// hashed and told from the others; the macros' check for keys of different
+// types that encode alike has nothing to find here.
+struct Encoded {
+  std::string_view bytes;
+};
+
+void zuk_hash(const Encoded& k, SipHasher13& h) { h.write(k.bytes.data(), k.bytes.size()); }
+
+// The encoding of a classified key, as zuk_hash writes it.
+std::string encoding_of(const ParsedKey& k) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return v;
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          return std::string(v.begin(), v.end());
+        } else {
+          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+          auto x = static_cast<u128>(static_cast<std::make_unsigned_t<U>>(static_cast<U>(v)));
+          std::string out(sizeof(U), '\0');
+          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
+          return out;
+        }
+      },
+      k.value);
+}
+
+// Calls duplicate(later, earlier) for every key equal to an earlier one,
+// given every key's hash words under one hash key: an open-addressing table
+// of entry numbers, probed by the words, which equal keys share.
+template <class Duplicate>
+void find_duplicates(std::span<const Encoded> keys, std::span<const Hashes> hashes,
+                     Duplicate duplicate) {
+  size_t size = 16;
+  while (size < 2 * keys.size()) size *= 2;
+  std::vector<uint32_t> table(size, 0);  // entry + 1; 0 is free
+  const size_t mask = size - 1;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Hashes& h = hashes[i];
+    size_t slot = ((uint64_t{h.g} << 32) | h.f1) & mask;
+    for (;; slot = (slot + 1) & mask) {
+      uint32_t other = table[slot];
+      if (other == 0) {
+        table[slot] = static_cast<uint32_t>(i + 1);
+        break;
+      }
+      if (hashes[other - 1] == h && keys[other - 1].bytes == keys[i].bytes) {
+        duplicate(i, other - 1);
+        break;
+      }
+    }
+  }
+}
+
+// The search that generate_hash makes, over the hash words of its first
+// candidate already computed for the duplicate check.
+HashState search(std::span<const Encoded> keys, std::vector<Hashes>& hashes, uint64_t key,
+                 CandidateStream& candidates) {
+  for (uint64_t attempt = 1;; ++attempt) {
+    if (auto state = try_generate_hash_from(hashes, key)) return std::move(*state);
+    if (attempt == kMaxAttempts) throw Panic{"failed to solve ZUK"};
+    key = candidates.next();
+    for (size_t i = 0; i < keys.size(); ++i) hashes[i] = hash(keys[i], key);
+  }
+}
+
+// ------------------------------------------------------------ checking --
+
+// A checked key.
+struct Checked {
+  // Its value; absent for a plain string, whose contents are its value and
+  // its encoding.
+  std::optional<ParsedKey> key;
+  std::string_view plain;
+  std::string_view written;  // the tokens' extent in the text
+  bool array = false;        // written as `[..]`
+
+  Kind kind() const { return key ? key->kind() : Kind::Str; }
+};
+
+// The source range from the first to the last of `trees` [begin, end).
+std::string_view extent(const Lexed& lexed, std::string_view text, const Span& first,
+                        const Span& last) {
+  uint32_t b = lexed.map.range(first).first;
+  uint32_t e = lexed.map.range(last).second;
+  return text.substr(b, e - b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- generator --
+
+struct Generator::Impl {
+  Table table;
+  Family family;
+  bool copy;
+  std::optional<KeyType> key_type;
+  std::string value_type;  // trimmed
+  std::string element;     // `K, V` of the entries' static
+  TextArena arena;
+  std::vector<Encoded> keys;     // per kept entry
+  std::vector<Texts> texts;      // per kept entry
+  std::vector<size_t> rejected;  // offered indices not kept, ascending
+  std::vector<Diagnostic> type_errors;
+
+  // The offered index of kept entry `kept`: the least i such that [0, i]
+  // holds kept + 1 entries that are not rejected.
+  size_t offered_index(size_t kept) const {
+    size_t lo = kept, hi = kept + rejected.size();
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      auto below = static_cast<size_t>(std::upper_bound(rejected.begin(), rejected.end(), mid) -
+                                       rejected.begin());
+      if (mid + 1 - below < kept + 1) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+};
+
+namespace {
+
+struct Context {
+  std::vector<Diagnostic>& errors;
+  size_t entry;
+  std::string_view key;  // as given
+
+  void add(Part part, std::string_view text, LineCol start, LineCol end, bool point,
+           std::string message) {
+    errors.push_back(Diagnostic{entry, part, key, text, start, end, point, std::move(message)});
+  }
+  void whole(Part part, std::string_view text, std::string message) {
+    add(part, text, LineCol{}, end_of(text), false, std::move(message));
+  }
+  void parse_error(Part part, std::string_view text, const Lexed& lexed, const ParseError& e) {
+    for (const ErrorMessage& m : e.messages) {
+      add(part, text, lexed.map.start(m.start), lexed.map.end(m.end), false, m.text);
+    }
+  }
+};
+
+std::optional<Lexed> lex_or_report(Context& cx, Part part, std::string_view text) {
+  std::variant<Lexed, LexError> r = lex(text);
+  if (auto* e = std::get_if<LexError>(&r)) {
+    cx.add(part, text, e->position, e->position, true, std::move(e->message));
+    return std::nullopt;
+  }
+  return std::move(std::get<Lexed>(r));
+}
+
+// "unexpected token" for anything after the expression, as the macro's
+// whole-input rule has it.
+std::optional<ParseError> leftover(const Parser& p) {
+  if (auto s = p.first_unread()) return ParseError::at(*s, "unexpected token");
+  if (auto s = p.first_remaining()) return ParseError::at(*s, "unexpected token");
+  return std::nullopt;
+}
+
+// A signed key written beyond its type's range, such as 200i8: classified
+// as the wrapped value, as the macros do, but refused by rustc's
+// overflowing_literals lint, which generated code cannot escape. The
+// magnitude of the most negative value is fine right under a `-`.
+std::optional<std::string> out_of_range(const Expr& lit, bool negated) {
+  if (lit.kind != ExprKind::Lit || !lit.token().literal()) return std::nullopt;
+  std::optional<IntLiteral> i = int_literal(lit.token().literal()->text);
+  if (!i || i->suffix.empty() || i->suffix[0] != 'i') return std::nullopt;
+  unsigned bits = i->suffix == "i8"    ? 8
+                  : i->suffix == "i16" ? 16
+                  : i->suffix == "i32" ? 32
+                  : i->suffix == "i64" ? 64
+                                       : 128;
+  std::optional<u128> v = parse_unsigned(i->digits, bits);
+  u128 max = (u128{1} << (bits - 1)) - 1;
+  if (!v || *v <= max || (negated && *v == max + 1)) return std::nullopt;
+  return "literal out of range for `" + i->suffix + "`";
+}
+
+std::optional<Checked> check_key(Context& cx, std::string_view text) {
+  if (auto inside = plain_string(trim(text))) {
+    return Checked{std::nullopt, *inside, trim(text), false};
+  }
+  std::optional<Lexed> lexed = lex_or_report(cx, Part::Key, text);
+  if (!lexed) return std::nullopt;
+  const TokenStream& tokens = lexed->stream;
+  try {
+    // A single literal is a literal expression, with no parser needed.
+    if (tokens.size() == 1 &&
+        (tokens[0].literal() || tokens[0].is_ident("true") || tokens[0].is_ident("false"))) {
+      Expr lit{ExprKind::Lit, &tokens, 0, 1, 0, {}};
+      std::optional<ParsedKey> key = from_expr(lit);
+      Span s = tokens[0].span();
+      std::optional<std::string> fault;
+      if (!key) fault = "unsupported key expression";
+      if (!fault) fault = out_of_range(lit, false);
+      if (fault) {
+        cx.parse_error(Part::Key, text, *lexed, ParseError::over(s, s, std::move(*fault)));
+        return std::nullopt;
+      }
+      return Checked{std::move(key), {}, extent(*lexed, text, s, s), false};
+    }
+    ExprArena arena;
+    Parser p(tokens, arena);
+    const Expr* expr = p.parse_expr();
+    std::optional<ParsedKey> key = from_expr(*expr);
+    if (!key) {
+      cx.parse_error(
+          Part::Key, text, *lexed,
+          ParseError::over(expr->first_span(), expr->last_span(), "unsupported key expression"));
+      return std::nullopt;
+    }
+    if (auto e = leftover(p)) {
+      cx.parse_error(Part::Key, text, *lexed, *e);
+      return std::nullopt;
+    }
+    const Expr* core = expr;
+    int negations = 0;
+    while ((core->kind == ExprKind::Group || core->kind == ExprKind::Unary) &&
+           !core->children.empty()) {
+      negations += core->kind == ExprKind::Unary;
+      core = core->children[0];
+    }
+    // --5i8 is classified as -5, as the macros do, but evaluates to 5, which
+    // the table would then never find.
+    std::optional<std::string> fault;
+    if (negations > 1) fault = "unsupported key expression: a key takes at most one `-`";
+    if (!fault) fault = out_of_range(*core, negations == 1);
+    if (fault) {
+      cx.parse_error(Part::Key, text, *lexed,
+                     ParseError::over(expr->first_span(), expr->last_span(), std::move(*fault)));
+      return std::nullopt;
+    }
+    return Checked{std::move(key),
+                   {},
+                   extent(*lexed, text, expr->first_span(), expr->last_span()),
+                   core->kind == ExprKind::Array};
+  } catch (ParseFailure& f) {
+    cx.parse_error(Part::Key, text, *lexed, f.error);
+  } catch (Panic& panic) {
+    // An integer too large for its type: the macro's panic, here a fault of
+    // this entry.
+    cx.whole(Part::Key, text, std::move(panic.message));
+  }
+  return std::nullopt;
+}
+
+// The value's tokens' extent, when it is one complete expression.
+std::optional<std::string_view> check_value(Context& cx, std::string_view text) {
+  std::string_view trimmed = trim(text);
+  if (plain_number(trimmed) || plain_string(trimmed)) return trimmed;
+  std::optional<Lexed> lexed = lex_or_report(cx, Part::Value, text);
+  if (!lexed) return std::nullopt;
+  try {
+    ExprArena arena;
+    Parser p(lexed->stream, arena);
+    const Expr* expr = p.parse_expr();
+    if (auto e = leftover(p)) {
+      cx.parse_error(Part::Value, text, *lexed, *e);
+      return std::nullopt;
+    }
+    return extent(*lexed, text, expr->first_span(), expr->last_span());
+  } catch (ParseFailure& f) {
+    cx.parse_error(Part::Value, text, *lexed, f.error);
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kKeyTypes =
+    "&'static str, &'static [u8], &'static [u8; N], [u8; N], char, bool, i8 to i128 or u8 to u128";
+
+std::optional<KeyType> check_key_type(Context& cx, std::string_view text) {
+  std::string_view trimmed = trim(text);
+  std::variant<Lexed, LexError> r = lex(trimmed);
+  if (auto* lexed = std::get_if<Lexed>(&r)) {
+    if (auto type = match_key_type(lexed->stream)) return type;
+  }
+  cx.whole(
+      Part::KeyType, text,
+      "unsupported key type `" + std::string(trimmed) + "`: a key type is one of " + kKeyTypes);
+  return std::nullopt;
+}
+
+// A value type is checked by parsing `<TYPE>::x`, which the parser reads
+// with its type grammar; `as` or a stray `>` at the top would let text that
+// is no type through, so they are refused first.
+bool check_value_type(Context& cx, std::string_view text) {
+  std::string prefix = "invalid value type `" + std::string(trim(text)) + "`: ";
+  std::variant<Lexed, LexError> r = lex(text);
+  if (auto* e = std::get_if<LexError>(&r)) {
+    cx.add(Part::ValueType, text, e->position, e->position, true, prefix + e->message);
+    return false;
+  }
+  const Lexed& lexed = std::get<Lexed>(r);
+  const TokenStream& type = lexed.stream;
+  std::optional<ParseError> fault;
+  if (type.empty()) fault = ParseError::at(Span::call_site(), "missing value type");
+  int depth = 0;
+  for (size_t i = 0; i < type.size() && !fault; ++i) {
+    const TokenTree& t = type[i];
+    if (t.is_punct('<')) ++depth;
+    bool arrow =
+        i > 0 && type[i - 1].is_punct('-') && type[i - 1].punct()->spacing == Spacing::Joint;
+    if ((t.is_punct('>') && !arrow && --depth < 0) || (depth == 0 && t.is_ident("as"))) {
+      fault = ParseError::at(t.span(), "expected a type");
+    }
+  }
+  if (!fault) {
+    TokenStream path;
+    path.reserve(type.size() + 5);
+    path.push(make_punct('<', Spacing::Alone));
+    path.append(type);
+    path.push(make_punct('>', Spacing::Alone));
+    path.push(make_punct(':', Spacing::Joint));
+    path.push(make_punct(':', Spacing::Alone));
+    path.push(make_ident("x"));
+    try {
+      ExprArena arena;
+      Parser p(path, arena);
+      p.parse_expr();
+      fault = leftover(p);
+    } catch (ParseFailure& f) {
+      fault = std::move(f.error);
+    }
+  }
+  if (!fault) return true;
+  for (ErrorMessage& m : fault->messages) m.text = prefix + m.text;
+  cx.parse_error(Part::ValueType, text, lexed, *fault);
+  return false;
+}
+
+}  // namespace
+
+Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
+  Impl& im = *impl_;
+  im.table = options.table;
+  im.family = options.family;
+  im.copy = options.copy_texts;
+  names(im.family);  // refuses an unknown family
+  Context cx{im.type_errors, kNoEntry, {}};
+  std::string_view key_type = options.key_type, value_type = options.value_type;
+  if (im.copy) {
+    key_type = im.arena.keep(key_type);
+    value_type = im.arena.keep(value_type);
+  }
+  im.key_type = check_key_type(cx, key_type);
+  if (im.table == Table::Map) {
+    if (check_value_type(cx, value_type)) im.value_type = std::string(trim(value_type));
+  } else {
+    im.value_type = "()";
+  }
+  // The element type of the entries' static. A reference there is 'static
+  // already, and clippy asks for the lifetime to be left out.
+  if (im.key_type) {
+    const std::string& k = im.key_type->text;
+    im.element = (k.rfind("&'static ", 0) == 0 ? "&" + k.substr(9) : k) + ", " + im.value_type;
+  }
+  errors_ = im.type_errors;
+}
+
+Generator::~Generator() = default;
+
+bool Generator::add(std::string_view key, std::string_view value) { return add_entry(key, &value); }
+
+bool Generator::add_line(const Line& line) {
+  return add_entry(line.key, line.split || impl_->table == Table::Set ? &line.value : nullptr);
+}
+
+const std::vector<Diagnostic>& Generator::type_errors() const { return impl_->type_errors; }
+
+size_t Generator::kept() const { return impl_->keys.size(); }
+
+void Generator::reserve(size_t entries) {
+  impl_->keys.reserve(impl_->keys.size() + entries);
+  impl_->texts.reserve(impl_->texts.size() + entries);
+}
+
+// `value` is null for a map line that has none.
+bool Generator::add_entry(std::string_view key, const std::string_view* value) {
+  Impl& im = *impl_;
+  size_t index = offered_++;
+  auto reject = [&] {
+    im.rejected.push_back(index);
+    return false;
+  };
+  if (!im.type_errors.empty()) return reject();
+  std::string_view given_value = value ? *value : key.substr(key.size());
+  if (im.copy) {
+    key = im.arena.keep(key);
+    given_value = im.arena.keep(given_value);
+  }
+  Context cx{errors_, index, key};
+  std::optional<Checked> checked = check_key(cx, key);
+  std::string encoding;
+  if (checked && checked->key) encoding = encoding_of(*checked->key);
+  if (checked) {
+    size_t len = checked->key ? encoding.size() : checked->plain.size();
+    if (!fits(*im.key_type, checked->kind(), len, checked->array)) {
+      cx.whole(Part::Key, key,
+               "mismatched key type: expected `" + im.key_type->text + "`, found `" +
+                   type_of(checked->kind(), len, checked->array) + "`");
+      checked.reset();
+    }
+  }
+  std::optional<std::string_view> written_value = std::string_view("()");
+  if (im.table == Table::Map) {
+    if (value) {
+      written_value = check_value(cx, given_value);
+    } else {
+      // Where the tab should have been; said only when the key is sound.
+      if (checked)
+        cx.add(Part::Value, given_value, LineCol{}, LineCol{}, true,
+               "expected a tab and a value after the key");
+      written_value.reset();
+    }
+  }
+  if (!checked) return reject();
+  if (im.keys.size() == UINT32_MAX) {
+    cx.whole(Part::Key, key, "too many entries: a table holds at most 4294967295 keys");
+    return reject();
+  }
+  // A sound key is kept even with a faulty value, so that the duplicate
+  // check sees it; a table with a fault is never written.
+  im.keys.push_back(Encoded{checked->key ? im.arena.keep(encoding) : checked->plain});
+  im.texts.push_back(Texts{checked->written, written_value.value_or(std::string_view())});
+  return written_value.has_value();
+}
+
+bool Generator::add_value(const ParsedKey& key, std::string_view value) {
+  Impl& im = *impl_;
+  if (key.kind() == Kind::Str &&
+      lexing::invalid_utf8_offset(std::get<std::string>(key.value)) != std::string_view::npos) {
+    throw Panic{"internal error: a string key that is not UTF-8"};
+  }
+  if (key.kind() == Kind::Char) {
+    char32_t c = std::get<char32_t>(key.value);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) throw Panic{"internal error: not a char"};
+  }
+  // Without a valid key type the literal's form is unknown; the entry fails
+  // on the type whatever it is written as.
+  KeyType as = im.key_type.value_or(KeyType{});
+  std::string literal = literal_of(key, as);
+  size_t kept = im.keys.size();
+  bool ok = add(literal, value);
+  if (ok && im.keys[kept].bytes != encoding_of(key)) {
+    throw Panic{"internal error: a key literal does not read back"};
+  }
+  return ok;
+}
+
+std::string Generator::table_type() const {
+  const Impl& im = *impl_;
+  Names n = names(im.family);
+  std::string k = im.key_type ? im.key_type->text : "?";
+  if (im.table == Table::Set) return std::string(n.set) + "<" + k + ">";
+  return std::string(n.map) + "<" + k + ", " + im.value_type + ">";
+}
+
+bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
+                       const Progress& progress) const {
+  const Impl& im = *impl_;
+  auto step = [&](const char* what) {
+    if (progress) progress(what);
+  };
+  std::vector<Diagnostic> found;
+  std::span<const Encoded> keys(im.keys);
+  // The hash words under the first candidate serve the duplicate check and,
+  // almost always, the search.
+  step("hashing the keys");
+  CandidateStream candidates;
+  uint64_t first = candidates.next();
+  std::vector<Hashes> hashes(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) hashes[i] = hash(keys[i], first);
+  step("checking for duplicate keys");
+  find_duplicates(keys, hashes, [&](size_t later, size_t) {
+    std::string_view key = im.texts[later].key;
+    found.push_back(Diagnostic{im.offered_index(later), Part::Key, key, key, LineCol{}, end_of(key),
+                               false, "duplicate key"});
+  });
+  if (!found.empty() || !errors_.empty()) {
+    errors = errors_;
+    errors.insert(errors.end(), found.begin(), found.end());
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.entry < b.entry; });
+    return false;
+  }
+
+  step("searching for a perfect hash");
+  HashState state;
+  switch (im.family) {
+    case Family::Sip: state = search(keys, hashes, first, candidates); break;
+  }
+  hashes = {};
+
+  step("writing the table");
+  Names n = names(im.family);
+  std::span<const Texts> texts(im.texts);
+  Output output(sink);
+  write_table(output, n, im.table, im.element, state, texts);
+  output.flush();
+  return true;
+}
+
+bool Generator::finish(std::string& out, std::vector<Diagnostic>& errors,
+                       const Progress& progress) const {
+  return finish([&out](std::string_view piece) { out += piece; }, errors, progress);
+}
+
+// ------------------------------------------------------------ messages --
+
+std::string describe(const Diagnostic& d) {
+  if (d.part == Part::KeyType || d.part == Part::ValueType || d.entry == kNoEntry) {
+    return d.message;
+  }
+  std::string shown(trim(d.key));
+  size_t cut = std::min(shown.find('\n'), size_t{60});
+  if (cut < shown.size()) {
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "...";
+  }
+  std::string out = "entry " + std::to_string(d.entry) + " (" + shown + "): ";
+  if (d.part == Part::Value) {
+    out += "value";
+    if (d.start.line > 1) out += ", line " + std::to_string(d.start.line);
+    if (d.start.line > 1 || d.start.column > 1) out += ", column " + std::to_string(d.start.column);
+    out += ": ";
+  }
+  return out + d.message;
+}
+
+// ---------------------------------------------------------------- lines --
+
+bool is_skipped(std::string_view line) {
+  std::string_view t = trim(line);
+  return t.empty() || t.substr(0, 2) == "//";
+}
+
+Line split_line(std::string_view line, Table table) {
+  if (table == Table::Set) return Line{line, {}, false};
+  for (size_t tab = line.find('\t'); tab != std::string_view::npos;
+       tab = line.find('\t', tab + 1)) {
+    std::string_view key = line.substr(0, tab);
+    if (trim(key).empty()) continue;
+    bool lexes = plain_string(trim(key)).has_value();
+    if (!lexes) {
+      std::variant<Lexed, LexError> r = lex(key);
+      lexes = std::holds_alternative<Lexed>(r);
+    }
+    if (lexes) return Line{key, line.substr(tab + 1), true};
+  }
+  return Line{line, {}, false};
+}
+
+}  // namespace zuk::codegen
