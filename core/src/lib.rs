@@ -7,6 +7,8 @@
 //! which also defines the token-buffer format.
 #![no_std]
 
+use core::ffi::c_void;
+
 /// Expand a `zuk_map!` body.
 pub const MODE_MAP: u32 = 0;
 /// Expand a `zuk_set!` body.
@@ -53,6 +55,9 @@ pub mod key {
     pub const U128: u32 = 13;
     pub const BOOL: u32 = 14;
 }
+
+/// Takes the table expression of [`zuk_codegen_build`] piece by piece.
+pub type Sink = unsafe extern "C" fn(context: *mut c_void, text: *const u8, len: usize);
 
 /// A code generator of the core, owned through [`zuk_codegen_new`] and
 /// [`zuk_codegen_free`].
@@ -142,14 +147,23 @@ extern "C" {
         output_len: *mut usize,
     ) -> i32;
 
-    /// The table expression ([`OK`]), or every fault of the table
-    /// ([`ERRORS`]), or [`PANIC`].
+    /// Hands the table expression to `sink` in pieces ([`OK`], `*output`
+    /// null), or returns every fault of the table ([`ERRORS`]), or
+    /// [`PANIC`].
     ///
     /// # Safety
     ///
-    /// `gen` must come from [`zuk_codegen_new`]; `output` and `output_len`
+    /// `gen` must come from [`zuk_codegen_new`]; `sink` must be safe to call
+    /// with `context` and a piece (a pointer and length of readable bytes,
+    /// valid for the call) and must not unwind; `output` and `output_len`
     /// must be valid for writes.
-    pub fn zuk_codegen_build(gen: *const Codegen, output: *mut *mut u8, output_len: *mut usize) -> i32;
+    pub fn zuk_codegen_build(
+        gen: *const Codegen,
+        sink: Sink,
+        context: *mut c_void,
+        output: *mut *mut u8,
+        output_len: *mut usize,
+    ) -> i32;
 
     /// Releases a generator.
     ///

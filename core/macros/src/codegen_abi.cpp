@@ -148,16 +148,19 @@ extern "C" int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const 
   });
 }
 
-extern "C" int32_t zuk_codegen_build(const zuk_codegen* gen, uint8_t** output, size_t* output_len) {
+extern "C" int32_t zuk_codegen_build(const zuk_codegen* gen, zuk_codegen_sink sink,
+                                     void* context, uint8_t** output, size_t* output_len) {
   using namespace zuk::codegen;
   return abi::guarded(output, output_len, [&]() -> int32_t {
-    if (!gen) throw zuk::Panic{"internal error: no generator"};
-    std::string source;
+    if (!gen || !sink) throw zuk::Panic{"internal error: no generator or no sink"};
     std::vector<Diagnostic> faults;
-    if (!gen->gen.finish(source, faults)) {
+    auto to_sink = [&](std::string_view piece) {
+      sink(context, reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    };
+    if (!gen->gen.finish(to_sink, faults)) {
       return abi::errors(faults.data(), faults.data() + faults.size(), output, output_len);
     }
-    return abi::give(ZUK_OK, source, output, output_len);
+    return ZUK_OK;
   });
 }
 

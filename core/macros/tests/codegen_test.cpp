@@ -290,6 +290,28 @@ TEST(Codegen, AbiAndHostileTexts) {
   zuk_free(out, len);  // the value is the byte 0x02, no expression
   EXPECT_EQ(zuk_codegen_entry(nullptr, 0, nullptr, 0, nullptr, 0, &out, &len), ZUK_PANIC);
   zuk_free(out, len);
+  uint8_t key = 7;
+  const char* value = "1";
+  EXPECT_EQ(zuk_codegen_entry(g, ZUK_KEY_U8, &key, 1, reinterpret_cast<const uint8_t*>(value), 1,
+                              &out, &len),
+            ZUK_OK);
+  std::string text;
+  auto sink = [](void* context, const uint8_t* piece, size_t n) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(piece), n);
+  };
+  // The byte-valued entry above failed, so the table has a fault.
+  EXPECT_EQ(zuk_codegen_build(g, sink, &text, &out, &len), ZUK_ERRORS);
+  EXPECT_EQ(text, "");
+  zuk_free(out, len);
+  EXPECT_EQ(zuk_codegen_build(g, nullptr, nullptr, &out, &len), ZUK_PANIC);
+  zuk_free(out, len);
+  zuk_codegen* ok = zuk_codegen_new(ZUK_TABLE_SET, ZUK_FAMILY_SIP,
+                                    reinterpret_cast<const uint8_t*>(k), 2, nullptr, 0);
+  EXPECT_EQ(zuk_codegen_entry(ok, ZUK_KEY_U8, &key, 1, nullptr, 0, &out, &len), ZUK_OK);
+  EXPECT_EQ(zuk_codegen_build(ok, sink, &text, &out, &len), ZUK_OK);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_NE(text.find("static ZUK_ENTRIES: [(u8, ()); 1] = [(7u8, ())];"), std::string::npos) << text;
+  zuk_codegen_free(ok);
   EXPECT_EQ(zuk_codegen_new(2, ZUK_FAMILY_SIP, nullptr, 0, nullptr, 0), nullptr);
   EXPECT_EQ(zuk_codegen_new(ZUK_TABLE_SET, 7, nullptr, 0, nullptr, 0), nullptr);
   zuk_codegen_free(g);

@@ -199,11 +199,11 @@ impl Output {
         unsafe { std::slice::from_raw_parts(self.ptr, self.len) }
     }
 
-    // What the call returned with `status`: the bytes of an OK result, the
-    // messages of an ERRORS result; a panic of the core panics here.
-    fn result(self, status: i32) -> Result<Vec<u8>, Error> {
+    // What the call returned with `status`: the messages of an ERRORS
+    // result; a panic of the core panics here.
+    fn result(self, status: i32) -> Result<(), Error> {
         match status {
-            zuk_core::OK => Ok(self.bytes().to_vec()),
+            zuk_core::OK => Ok(()),
             zuk_core::ERRORS => {
                 let mut messages = Vec::new();
                 let mut rest = self.bytes();
@@ -227,6 +227,26 @@ impl Drop for Output {
             // SAFETY: exactly what one call returned, released once.
             unsafe { zuk_core::zuk_free(self.ptr, self.len) };
         }
+    }
+}
+
+/// The table's text as the core hands it over.
+struct Sunk {
+    bytes: Vec<u8>,
+    panicked: bool,
+}
+
+// Called by the core for each piece; a panic must not cross back into it.
+extern "C" fn sink(context: *mut std::ffi::c_void, text: *const u8, len: usize) {
+    // SAFETY: `context` is the `Sunk` that `build` passed, and the core
+    // hands over `len` readable bytes at `text`, valid for this call.
+    let sunk = unsafe { &mut *context.cast::<Sunk>() };
+    let piece = unsafe { std::slice::from_raw_parts(text, len) };
+    let bytes = &mut sunk.bytes;
+    if std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| bytes.extend_from_slice(piece)))
+        .is_err()
+    {
+        sunk.panicked = true;
     }
 }
 
@@ -269,18 +289,30 @@ impl Generator {
                 &mut output.len,
             )
         };
-        output.result(status).map(drop)
+        output.result(status)
     }
 
     fn build(&self) -> Result<String, Error> {
-        let mut output = Output::new();
-        // SAFETY: as in `entry`.
-        let status = unsafe {
-            zuk_core::zuk_codegen_build(self.0.as_ptr(), &mut output.ptr, &mut output.len)
+        let mut text = Sunk {
+            bytes: Vec::new(),
+            panicked: false,
         };
-        output
-            .result(status)
-            .map(|bytes| String::from_utf8(bytes).expect("zuk_codegen: the core wrote non-UTF-8"))
+        let mut output = Output::new();
+        // SAFETY: the generator is ours; `sink` takes `text` as its context,
+        // which outlives the call, and never unwinds; the output is written
+        // by the core and released by Output.
+        let status = unsafe {
+            zuk_core::zuk_codegen_build(
+                self.0.as_ptr(),
+                sink,
+                (&mut text as *mut Sunk).cast(),
+                &mut output.ptr,
+                &mut output.len,
+            )
+        };
+        output.result(status)?;
+        assert!(!text.panicked, "zuk_codegen: out of memory");
+        Ok(String::from_utf8(text.bytes).expect("zuk_codegen: the core wrote non-UTF-8"))
     }
 }
 

@@ -103,9 +103,14 @@ int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const uint8_t* ke
                           size_t key_len, const uint8_t* value, size_t value_len,
                           uint8_t** output, size_t* output_len);
 
-/* ZUK_OK: the table expression. ZUK_ERRORS: every fault of the table,
- * those of the entries included, in entry order. */
-int32_t zuk_codegen_build(const zuk_codegen* gen, uint8_t** output, size_t* output_len);
+/* Takes the table expression piece by piece, so that it is never held twice. */
+typedef void (*zuk_codegen_sink)(void* context, const uint8_t* text, size_t len);
+
+/* ZUK_OK (*output NULL): the table expression went to `sink`. ZUK_ERRORS:
+ * every fault of the table, those of the entries included, in entry order;
+ * nothing went to the sink. */
+int32_t zuk_codegen_build(const zuk_codegen* gen, zuk_codegen_sink sink, void* context,
+                          uint8_t** output, size_t* output_len);
 
 void zuk_codegen_free(zuk_codegen* gen);
 
