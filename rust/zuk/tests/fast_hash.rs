@@ -187,6 +187,11 @@ fn other_types_hash_like_their_encoding() {
                 );
             }
         }
-        assert_eq!(Pieces(b, 5).zuk_hash128(0, 7), b.zuk_hash128(0, 7), "SipHash of {} bytes", len);
+        assert_eq!(
+            Pieces(b, 5).zuk_hash128(0, 7),
+            b.zuk_hash128(0, 7),
+            "SipHash of {} bytes",
+            len
+        );
     }
 }

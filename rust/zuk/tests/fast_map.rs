@@ -90,7 +90,10 @@ fn sizes_iteration_and_debug() {
     };
     assert!(SET.contains("a") && !SET.contains("d"));
     assert_eq!(SET.get_key(String::from("b").as_str()), Some(&"b"));
-    assert_eq!((SET.len(), SET.is_empty(), NONE.is_empty()), (3, false, true));
+    assert_eq!(
+        (SET.len(), SET.is_empty(), NONE.is_empty()),
+        (3, false, true)
+    );
     assert_eq!(SET.iter().copied().collect::<Vec<_>>(), ["c", "b", "a"]);
     assert_eq!((&SET).into_iter().next_back(), Some(&"a"));
     assert_eq!(format!("{SET:?}"), r#"{"c", "b", "a"}"#);
@@ -145,7 +148,10 @@ fn typed_and_borrowed_keys() {
     check(&[i64::MIN, -1], &[1]);
     check(&[u128::MAX, 1, 1 << 64], &[2, 1 << 65]);
     check(&[i128::MIN, -1, 1], &[0]);
-    check(&["", "a", "sixteen bytes ok", "more than sixteen bytes"], &["b", "more than sixteen bytez"]);
+    check(
+        &["", "a", "sixteen bytes ok", "more than sixteen bytes"],
+        &["b", "more than sixteen bytez"],
+    );
 
     // Byte keys as byte strings, arrays and slices, each found by every form.
     let forms: [&'static [u8; 2]; 3] = [b"ab", b"\0\xff", b"zz"];
@@ -155,18 +161,33 @@ fn typed_and_borrowed_keys() {
     for (i, b) in forms.iter().enumerate() {
         let owned: Vec<u8> = b.to_vec();
         let as_array: [u8; 2] = [owned[0], owned[1]];
-        for found in [strings.get(*b), strings.get(&as_array), strings.get(&owned[..])] {
+        for found in [
+            strings.get(*b),
+            strings.get(&as_array),
+            strings.get(&owned[..]),
+        ] {
             assert_eq!(found, Some(&i));
         }
-        for found in [arrays.get(*b), arrays.get(&as_array), arrays.get(&owned[..])] {
+        for found in [
+            arrays.get(*b),
+            arrays.get(&as_array),
+            arrays.get(&owned[..]),
+        ] {
             assert_eq!(found, Some(&i));
         }
-        for found in [slices.get(*b), slices.get(&as_array), slices.get(&owned[..])] {
+        for found in [
+            slices.get(*b),
+            slices.get(&as_array),
+            slices.get(&owned[..]),
+        ] {
             assert_eq!(found, Some(&i));
         }
     }
     for miss in [&b"ba"[..], b"a", b"abc", b""] {
-        assert_eq!((strings.get(miss), arrays.get(miss), slices.get(miss)), (None, None, None));
+        assert_eq!(
+            (strings.get(miss), arrays.get(miss), slices.get(miss)),
+            (None, None, None)
+        );
     }
 }
 
@@ -201,7 +222,10 @@ fn queries_of_other_types_find_their_keys_in_both_families() {
         assert_eq!(SIP.get(&Upper(q)), Some(&v), "{q}");
     }
     assert_eq!(ABC.get(&Upper("D")), None);
-    assert_eq!(long.get(&Upper("A MUCH LONGER KEY THAN SIXTEEN BYTES")), Some(&0));
+    assert_eq!(
+        long.get(&Upper("A MUCH LONGER KEY THAN SIXTEEN BYTES")),
+        Some(&0)
+    );
 }
 
 #[test]
@@ -210,7 +234,10 @@ fn inconsistent_maps_find_only_their_own_keys_and_never_panic() {
     // follows the rules for its keys.
     static ENTRIES: &[(&str, u32)] = &[("c", 3), ("b", 2), ("a", 1)];
     static SHUFFLED: &[(&str, u32)] = &[("a", 1), ("c", 3), ("b", 2)];
-    let map = |seed, pilots: &'static [u64], tags: &'static [u8], entries: &'static [(&'static str, u32)]| FastMap {
+    let map = |seed,
+               pilots: &'static [u64],
+               tags: &'static [u8],
+               entries: &'static [(&'static str, u32)]| FastMap {
         seed,
         pilots: Slice::Static(pilots),
         tags: Slice::Static(tags),
