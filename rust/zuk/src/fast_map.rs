@@ -1,9 +1,10 @@
+use core::any::Any;
 use core::fmt;
 use core::ops::Index;
 
 use crate::fast_hash;
 use crate::hash::ZukHash;
-use crate::map::{probe, Entries, KeyEq, Keys, Slice, Values};
+use crate::map::{Entries, KeyEq, Keys, Slice, Values};
 
 /// An immutable map built at compile time by
 /// [`zuk_fast_map!`](crate::zuk_fast_map), laid out for lookup speed.
@@ -97,7 +98,12 @@ impl<K: 'static, V: 'static> FastMap<K, V> {
         if *self.tags.as_slice().get(slot)? != fast_hash::tag(h) {
             return None;
         }
-        probe(entries, slot, key)
+        let entry = entries.get(slot)?;
+        if key_matches(&entry.0, key) {
+            Some(entry)
+        } else {
+            None
+        }
     }
 
     /// The value for `key`.
@@ -221,6 +227,59 @@ impl<K: 'static, V: 'static> FastMap<K, V> {
         Values {
             iter: self.entries(),
         }
+    }
+}
+
+/// `key.key_eq(query)`, with text and byte-slice keys compared inline when
+/// the query is text or bytes too: for those types both are the equality of
+/// the bytes. The type tests are constants once inlined.
+#[inline(always)]
+fn key_matches<K, Q>(key: &K, query: &Q) -> bool
+where
+    K: 'static + KeyEq<Q>,
+    Q: ?Sized + ZukHash,
+{
+    if let Some(q) = query.zuk_bytes() {
+        let key: &dyn Any = key;
+        if let Some(k) = key.downcast_ref::<&'static str>() {
+            return bytes_eq(k.as_bytes(), q);
+        }
+        if let Some(k) = key.downcast_ref::<&'static [u8]>() {
+            return bytes_eq(k, q);
+        }
+    }
+    key.key_eq(query)
+}
+
+/// `a == b`, inline up to 16 bytes: a call to `bcmp` took a third of a
+/// text lookup. The branches on the length repeat those of the hash, so they
+/// are predicted as well as those.
+#[inline(always)]
+fn bytes_eq(a: &[u8], b: &[u8]) -> bool {
+    let n = a.len();
+    if n != b.len() {
+        return false;
+    }
+    let word = |s: &[u8], i: usize| match s.get(i..i + 8) {
+        Some(w) => u64::from_le_bytes([w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]]),
+        None => 0,
+    };
+    let half = |s: &[u8], i: usize| match s.get(i..i + 4) {
+        Some(w) => u32::from_le_bytes([w[0], w[1], w[2], w[3]]),
+        None => 0,
+    };
+    if n > 16 {
+        a == b
+    } else if n >= 8 {
+        (word(a, 0) ^ word(b, 0)) | (word(a, n - 8) ^ word(b, n - 8)) == 0
+    } else if n >= 4 {
+        (half(a, 0) ^ half(b, 0)) | (half(a, n - 4) ^ half(b, n - 4)) == 0
+    } else {
+        let byte = |s: &[u8], i: usize| s.get(i).copied();
+        n == 0
+            || (byte(a, 0) == byte(b, 0)
+                && byte(a, n / 2) == byte(b, n / 2)
+                && byte(a, n - 1) == byte(b, n - 1))
     }
 }
 

@@ -317,6 +317,16 @@ pub trait ZukHash {
         self.zuk_hash(&mut state);
         state.finish_fast()
     }
+
+    /// The value's bytes, for the text and byte types here, whose equality
+    /// with a text or byte-slice key is the equality of these bytes; `None`
+    /// for every other type. The fast tables compare such queries inline;
+    /// there is no reason to override it elsewhere.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        None
+    }
 }
 
 impl ZukHash for str {
@@ -333,6 +343,11 @@ impl ZukHash for str {
     #[inline(always)]
     fn zuk_fast_hash(&self, seed: u64) -> u64 {
         fast_hash::hash_bytes(self.as_bytes(), seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        Some(self.as_bytes())
     }
 }
 
@@ -351,6 +366,11 @@ impl ZukHash for [u8] {
     fn zuk_fast_hash(&self, seed: u64) -> u64 {
         fast_hash::hash_bytes(self, seed)
     }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        Some(self)
+    }
 }
 
 impl<const N: usize> ZukHash for [u8; N] {
@@ -367,6 +387,11 @@ impl<const N: usize> ZukHash for [u8; N] {
     #[inline(always)]
     fn zuk_fast_hash(&self, seed: u64) -> u64 {
         fast_hash::hash_bytes(self, seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        Some(self)
     }
 }
 
@@ -478,6 +503,11 @@ impl<T: ?Sized + ZukHash> ZukHash for &T {
     #[inline(always)]
     fn zuk_fast_hash(&self, seed: u64) -> u64 {
         (**self).zuk_fast_hash(seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        (**self).zuk_bytes()
     }
 }
 
