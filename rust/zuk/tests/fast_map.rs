@@ -288,3 +288,40 @@ fn inconsistent_maps_find_only_their_own_keys_and_never_panic() {
         assert!(!SET.contains(&b) || b == 1 || b == 2, "{b}");
     }
 }
+
+/// A one-slot table holding `key`, with the tag of `query`, so that the
+/// lookup of `query` reaches the key compare.
+fn one_slot<K: 'static>(key: K, query: &(impl ZukHash + ?Sized)) -> FastMap<K, ()> {
+    let seed = 7;
+    FastMap {
+        seed,
+        pilots: Slice::Static(&[0]),
+        tags: Slice::Static(Vec::leak(vec![tag(query.zuk_fast_hash(seed))])),
+        entries: Slice::Static(Vec::leak(vec![(key, ())])),
+    }
+}
+
+#[test]
+fn text_and_byte_keys_compare_every_byte() {
+    for len in 0..=40usize {
+        let key: String = (0..len).map(|i| (b'a' + (i * 7 % 26) as u8) as char).collect();
+        let key: &'static str = Box::leak(key.into_boxed_str());
+        let mut queries = vec![(key.to_string(), true), (format!("{key}a"), false)];
+        if len > 0 {
+            queries.push((key[1..].to_string(), false));
+        }
+        for i in 0..len {
+            let mut q = key.as_bytes().to_vec();
+            q[i] ^= 0x20;
+            queries.push((String::from_utf8(q).unwrap(), false));
+        }
+        for (q, found) in &queries {
+            let text = one_slot(key, q.as_str());
+            let bytes = one_slot(key.as_bytes(), q.as_bytes());
+            let array = one_slot(key.as_bytes(), &q.as_bytes().to_vec()[..]);
+            assert_eq!(text.contains_key(q.as_str()), *found, "{key:?} by {q:?}");
+            assert_eq!(bytes.contains_key(q.as_bytes()), *found, "{key:?} by {q:?}");
+            assert_eq!(array.contains_key(q.as_bytes()), *found, "{key:?} by {q:?}");
+        }
+    }
+}
