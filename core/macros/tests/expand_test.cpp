@@ -296,7 +296,8 @@ namespace {
 TEST(Pretty, ReadsAsWritten) {
   for (const char* text : {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]",
                            "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?",
-                           "#[allow(unused)] 1u8", "x?.y"}) {
+                           "#[allow(unused)] 1u8", "x?.y", "Vec::<u8>::new()",
+                           "a::<(u8, _)>::b(&[1u8])", "a < b", "x::<Vec<u8>>::y"}) {
     EXPECT_EQ(pretty(test_support::lex_ok(text).stream), text);
   }
 }
