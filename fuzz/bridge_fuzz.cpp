@@ -126,7 +126,10 @@ void check_output(std::span<const uint8_t> b, uint32_t trees) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint32_t mode = data[0] & 3;
+  // Modes 0 to 7: map, set and their derive wrappers, then the same for the
+  // fast family.
+  const uint32_t mode = data[0] & 7;
+  const bool derive = (mode & 3) >= ZUK_MODE_DERIVE_MAP;
   std::span<const uint8_t> buf(data + 1, size - 1);
 
   DecodeResult decoded = decode_input(buf);
@@ -154,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(status == ZUK_PANIC && message.starts_with("internal error: malformed token buffer: "),
           "malformed buffer not reported", message);
   } else if (status == ZUK_PANIC) {
-    check(mode >= ZUK_MODE_DERIVE_MAP ? derive_panic(message) : expansion_panic(message),
+    check(derive ? derive_panic(message) : expansion_panic(message),
           "undocumented panic", message);
   } else {
     check(status == ZUK_OK, "unknown status");

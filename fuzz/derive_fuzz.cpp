@@ -1,5 +1,6 @@
-// The derive wrapper on lexed input: a `macro_rules!` definition around the
-// expansion, or one of the wrapper's documented unwrap panics.
+// The derive wrapper on lexed input, for maps and sets of both families: a
+// `macro_rules!` definition around the expansion, or one of the wrapper's
+// documented unwrap panics.
 #include "test_support.hpp"
 #include "zuk/derive.hpp"
 
@@ -9,10 +10,12 @@ using namespace zuk::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<TokenStream> input = macro_input(data, size);
   if (!input) return 0;
-  for (bool set : {false, true}) {
+  for (int mode = 0; mode < 4; ++mode) {
+    const bool set = mode & 1;
+    const Family family = mode & 2 ? Family::Fast : Family::SipHash;
     TokenStream out;
     try {
-      out = derive_wrapper(*input, set);
+      out = derive_wrapper(*input, set, family);
     } catch (const Panic& p) {
       check(derive_panic(p.message), "undocumented panic", p.message);
       continue;

@@ -1,11 +1,14 @@
-// zuk_map and zuk_set on lexed input. A body either becomes compile-error
-// tokens or a table; the only panic is the documented integer overflow. For
-// a table, the hash state must place every key in its own slot by the slot
-// rule, and the emitted tokens must be what build_map makes of it.
+// zuk_map, zuk_set, zuk_fast_map and zuk_fast_set on lexed input. A body
+// either becomes compile-error tokens or a table; the only panic is the
+// documented integer overflow. Both families share the front end, so a body
+// gets the same errors, at the same spans, or the same panic from each. For a
+// table, the layout must place every key in its own slot by its family's
+// rule, and the emitted tokens must be what the emitter makes of it.
 #include "test_support.hpp"
-#include "zuk/expand.hpp"
-#include "zuk/generator.hpp"
 #include "zuk/body.hpp"
+#include "zuk/expand.hpp"
+#include "zuk/fast_generator.hpp"
+#include "zuk/generator.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;
@@ -27,47 +30,89 @@ void check_table(std::span<const Entry> entries, const HashState& st) {
   }
 }
 
-void expand_and_check(const TokenStream& input, bool set) {
-  TokenStream out;
+void check_table(std::span<const Entry> entries, const FastState& st) {
+  const size_t n = entries.size();
+  const uint32_t buckets = fast_bucket_count(n);
+  check(st.slots.size() == n && st.pilots.size() == buckets && st.tags.size() == n,
+        "fast table size");
+  std::vector<bool> used(n, false);
+  for (size_t slot = 0; slot < n; ++slot) {
+    size_t i = st.slots[slot];
+    check(i < n && !used[i], "fast slot table is not a permutation");
+    used[i] = true;
+    const uint64_t h = fast_hash(entries[i], st.seed);
+    const uint64_t pilot = st.pilots[fast_bucket(h, buckets)];
+    check(fast_slot(h, pilot, static_cast<uint32_t>(n)) == slot, "key does not land in its fast slot");
+    check(st.tags[slot] == fast_tag(h), "fast tag differs from the key's");
+  }
+}
+
+TokenStream emit(std::span<const Entry> entries, const HashState& st) { return build_map(entries, st); }
+TokenStream emit(std::span<const Entry> entries, const FastState& st) {
+  return build_fast_map(entries, st);
+}
+
+// The expansion, or the panic message.
+struct Outcome {
+  TokenStream tokens;
+  std::optional<std::string> panic;
+};
+
+Outcome run(const TokenStream& input, Family family, bool set) {
   try {
-    out = set ? zuk_set(input) : zuk_map(input);
+    return Outcome{expand_table(input, family, set), std::nullopt};
   } catch (const Panic& p) {
     check(expansion_panic(p.message), "undocumented panic", p.message);
-    return;
+    return Outcome{{}, p.message};
   }
-  const char* what = set ? "zuk_set output" : "zuk_map output";
-  StreamStats st = check_stream(out, what);
-  check(st.depth <= kMaxNesting + 8, what, "nests too deep");
-  check(!out.empty(), what, "empty");
-  if (out[0].is_ident("compile_error")) return;
-  check(out.size() == 5 && out[0].is_ident("zuk") && out[3].is_ident(set ? "Set" : "Map"), what,
+}
+
+std::vector<uint32_t> spans_of(const TokenStream& s) {
+  std::vector<uint32_t> out;
+  for_each_tree(s, [&](const TokenTree& t, uint32_t) { out.push_back(t.span().handle); });
+  return out;
+}
+
+// The table of the body under family F, laid out afresh, against what the
+// expansion emitted.
+template <class F>
+void check_expansion(const TokenStream& input, const TokenStream& out, Family family, bool set) {
+  const char* what = family == Family::Fast ? (set ? "zuk_fast_set output" : "zuk_fast_map output")
+                                            : (set ? "zuk_set output" : "zuk_map output");
+  const char* type = family == Family::Fast ? (set ? "FastSet" : "FastMap") : (set ? "Set" : "Map");
+  check(out.size() == 5 && out[0].is_ident("zuk") && out[3].is_ident(type), what,
         "not a table expression");
 
-  // The same body parses, hashes and emits to the same tokens.
-  std::vector<Entry> entries;
-  std::unique_ptr<ExprArena> arena;
-  if (set) {
-    auto s = parse_set(input);
-    check(s.index() == 0, what, "table for a body that does not parse");
-    entries = std::move(std::get<Set>(s).entries);
-    arena = std::move(std::get<Set>(s).arena);
-  } else {
-    auto m = parse_map(input);
-    check(m.index() == 0, what, "table for a body that does not parse");
-    entries = std::move(std::get<Map>(m).entries);
-    arena = std::move(std::get<Map>(m).arena);
-  }
-  HashState state = generate_hash(std::span<const Entry>(entries));
+  auto parsed = set ? parse_set(input) : parse_map(input);
+  check(parsed.index() == 0, what, "table for a body that does not parse");
+  std::span<const Entry> entries(std::get<0>(parsed).entries);
+  typename F::State state = generate_table<F>(entries);
   check_table(entries, state);
-  TokenStream table = build_map(entries, std::move(state));
-  if (set) {
-    const TokenStream& fields = out[4].group()->stream;
-    check(fields.size() == 7 && fields[0].is_ident("map"), what, "set field");
-    TokenStream map(std::vector<TokenTree>(fields.begin() + 2, fields.end()));
-    check(same_tokens(map, table), what, "emitted map differs from build_map");
-  } else {
-    check(same_tokens(out, table), what, "emitted map differs from build_map");
+  TokenStream table = emit(entries, state);
+  if (set) table = build_set(family, std::move(table));
+  check(same_tokens(out, table), what, "emitted table differs from the emitter's");
+}
+
+void expand_and_check(const TokenStream& input, bool set) {
+  Outcome sip = run(input, Family::SipHash, set);
+  Outcome fast = run(input, Family::Fast, set);
+  check(sip.panic == fast.panic, "the families panic differently", sip.panic.value_or("none"));
+  if (sip.panic) return;
+  for (const Outcome* o : {&sip, &fast}) {
+    StreamStats st = check_stream(o->tokens, "expansion");
+    check(st.depth <= kMaxNesting + 8, "expansion nests too deep");
+    check(!o->tokens.empty(), "empty expansion");
   }
+  const bool sip_errors = sip.tokens[0].is_ident("compile_error");
+  const bool fast_errors = fast.tokens[0].is_ident("compile_error");
+  check(sip_errors == fast_errors, "one family reports errors, the other builds a table");
+  if (sip_errors) {
+    check(same_tokens(sip.tokens, fast.tokens) && spans_of(sip.tokens) == spans_of(fast.tokens),
+          "the families report different errors");
+    return;
+  }
+  check_expansion<SipHashFamily>(input, sip.tokens, Family::SipHash, set);
+  check_expansion<FastFamily>(input, fast.tokens, Family::Fast, set);
 }
 
 }  // namespace

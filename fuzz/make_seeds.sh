@@ -71,6 +71,10 @@ done
 "$tool" "$corpus/bridge" 1 "$scratch"/body/*.rs
 "$tool" "$corpus/bridge" 2 "$scratch"/derive/*.rs
 "$tool" "$corpus/bridge" 3 "$scratch"/derive/*.rs
+"$tool" "$corpus/bridge" 4 "$scratch"/body/*.rs
+"$tool" "$corpus/bridge" 5 "$scratch"/body/*.rs
+"$tool" "$corpus/bridge" 6 "$scratch"/derive/*.rs
+"$tool" "$corpus/bridge" 7 "$scratch"/derive/*.rs
 "$tool" "$corpus/literal" literals "$scratch"/body/*.rs
 # Literals the compiler passes on although they do not decode.
 for lit in '"\q"' "'ab'" '1foo' '"a"x' '0x' '0b102' '1e' 'b"\u{41}"' "'\u{D800}'" \

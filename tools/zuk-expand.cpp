@@ -1,5 +1,6 @@
-// zuk-expand: prints what zuk_map! / zuk_set! (or their derive wrappers)
-// expand a body to, using the same core as the proc macro.
+// zuk-expand: prints what zuk_map! / zuk_set! / zuk_fast_map! /
+// zuk_fast_set! (or their derive wrappers) expand a body to, using the same
+// core as the proc macro.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,8 @@ MODE
   derive-set   which holds the body as the derive protocol packs it:
                  #[allow(dead_code)] enum E { V = (stringify!(BODY), 0).1 }
                prints the `macro_rules!` the wrapper defines
+  fast-map, fast-set, derive-fast-map, derive-fast-set
+               the same for zuk_fast_map! and zuk_fast_set!
 
 FILE holds UTF-8 text; "-" or no FILE reads standard input.
 
@@ -378,13 +381,18 @@ int main(int argc, char** argv) {
     return usage_error("expected a mode and at most one file");
   }
   opt.mode = positional[0];
-  if (opt.mode != "map" && opt.mode != "set" && opt.mode != "derive-map" &&
-      opt.mode != "derive-set") {
+  // [derive-][fast-]map|set
+  std::string_view kind = opt.mode;
+  const bool derive = kind.starts_with("derive-");
+  if (derive) kind.remove_prefix(7);
+  const zuk::Family family = kind.starts_with("fast-") ? zuk::Family::Fast : zuk::Family::SipHash;
+  if (family == zuk::Family::Fast) kind.remove_prefix(5);
+  if (kind != "map" && kind != "set") {
     return usage_error("unknown mode '" + opt.mode + "'");
   }
   if (positional.size() == 2) opt.path = positional[1];
-  const bool set = opt.mode == "set" || opt.mode == "derive-set";
-  const bool derive = opt.mode.rfind("derive-", 0) == 0;
+  const bool set = kind == "set";
+  const char* fast = family == zuk::Family::Fast ? "fast-" : "";
   const std::string label = opt.path == "-" ? "<stdin>" : opt.path;
 
   std::string text;
@@ -424,10 +432,10 @@ int main(int argc, char** argv) {
   auto not_derive_input = [&](const zuk::Panic& p, std::string why) {
     std::vector<std::string> notes{"note: the derive wrapper panics on it: " + p.message};
     try {
-      bool plain = std::holds_alternative<TokenStream>(set ? zuk::try_zuk_set(source.stream)
-                                                           : zuk::try_zuk_map(source.stream));
+      bool plain =
+          std::holds_alternative<TokenStream>(zuk::try_expand_table(source.stream, family, set));
       if (plain)
-        notes.push_back(std::string("help: this is a plain body: use the mode `") +
+        notes.push_back(std::string("help: this is a plain body: use the mode `") + fast +
                         (set ? "set" : "map") + "`");
     } catch (const zuk::Panic&) {
     }
@@ -445,7 +453,7 @@ int main(int argc, char** argv) {
     }
     const TokenStream& input = derive ? unpacked.body : source.stream;
     std::variant<TokenStream, zuk::ParseError> result =
-        set ? zuk::try_zuk_set(input) : zuk::try_zuk_map(input);
+        zuk::try_expand_table(input, family, set);
     // As in the macro, the generated name is formed after the expansion.
     std::string name;
     if (derive) {

@@ -1,6 +1,6 @@
 //! Writes the benchmark's tables as Rust source: for every key kind and size,
-//! a `zuk_map!`, the same pairs as a sorted static array, the misses, and for
-//! text up to 4,096 keys a `match`. The keys come from a fixed seed (and the
+//! a `zuk_map!` and a `zuk_fast_map!`, the same pairs as a sorted static
+//! array, the misses, and for text up to 4,096 keys a `match`. The keys come from a fixed seed (and the
 //! word list), so every build benchmarks the same tables.
 //!
 //! Environment: ZUK_LOOKUP_SIZES (comma-separated, default
@@ -218,6 +218,15 @@ fn emit(out: &mut String, cases: &mut String, kind: &Kind, n: usize) {
         writeln!(out, "{k} => {i},").unwrap();
     }
     writeln!(out, "}};").unwrap();
+    writeln!(
+        out,
+        "pub static FAST: zuk::FastMap<{key_type}, u32> = zuk::zuk_fast_map! {{"
+    )
+    .unwrap();
+    for (i, k) in kind.keys.iter().enumerate() {
+        writeln!(out, "{k} => {i},").unwrap();
+    }
+    writeln!(out, "}};").unwrap();
 
     let mut sorted: Vec<usize> = (0..n).collect();
     sorted.sort_by(|&a, &b| kind.order[a].cmp(&kind.order[b]));
@@ -254,10 +263,10 @@ fn emit(out: &mut String, cases: &mut String, kind: &Kind, n: usize) {
     writeln!(
         out,
         "pub fn hot(b: &mut Bench) {{\n\
-         b.hot::<{marker}, _, _>(\"{name}\", &ZUK, &SORTED, &MISSES, |q| ZUK.get(q).copied(), {matcher});\n\
+         b.hot::<{marker}, _, _, _>(\"{name}\", &ZUK, &FAST, &SORTED, &MISSES, |q| ZUK.get(q).copied(), |q| FAST.get(q).copied(), {matcher});\n\
          }}\n\
          pub fn cold(b: &mut Bench) {{\n\
-         b.cold::<{marker}>(\"{name}\", &ZUK, &SORTED, &MISSES);\n\
+         b.cold::<{marker}>(\"{name}\", &ZUK, &FAST, &SORTED, &MISSES);\n\
          }}\n\
          }}",
         name = kind.name

@@ -1,8 +1,8 @@
 //! The C++ core of [Zuk](https://docs.rs/zuk), compiled by this crate's build
 //! script and exposed through its C ABI.
 //!
-//! This crate is an implementation detail of the `zuk_map!` and `zuk_set!`
-//! macros and of Zuk's code generators: depend on `zuk` instead. It holds no
+//! This crate is an implementation detail of the `zuk_map!`, `zuk_set!`,
+//! `zuk_fast_map!` and `zuk_fast_set!` macros and of Zuk's code generators: depend on `zuk` instead. It holds no
 //! logic of its own; the declarations mirror `macros/include/zuk/bridge.h`,
 //! which also defines the token-buffer format.
 #![no_std]
@@ -18,6 +18,14 @@ pub const MODE_SET: u32 = 1;
 pub const MODE_DERIVE_MAP: u32 = 2;
 /// The same for `zuk_set!`.
 pub const MODE_DERIVE_SET: u32 = 3;
+/// Expand a `zuk_fast_map!` body.
+pub const MODE_FAST_MAP: u32 = 4;
+/// Expand a `zuk_fast_set!` body.
+pub const MODE_FAST_SET: u32 = 5;
+/// [`MODE_DERIVE_MAP`] for `zuk_fast_map!`.
+pub const MODE_DERIVE_FAST_MAP: u32 = 6;
+/// [`MODE_DERIVE_MAP`] for `zuk_fast_set!`.
+pub const MODE_DERIVE_FAST_SET: u32 = 7;
 
 /// `*output` holds an output token buffer.
 pub const OK: i32 = 0;

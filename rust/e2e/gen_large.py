@@ -97,7 +97,7 @@ def main():
     for w in absent:
         lines.append("    %s," % rust_str(w))
     lines += ["];", ""]
-    lines.append("static LARGE_INTS: zuk::Set<u64> = zuk::zuk_set! {")
+    lines.append("static LARGE_INTS: zuk_e2e::Sets<u64> = zuk_e2e::sets! {")
     for v in ints:
         lines.append("    %du64," % v)
     lines += ["};", ""]

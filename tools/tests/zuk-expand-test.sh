@@ -50,6 +50,26 @@ expect empty-set 0 'zuk :: Set { map : zuk :: Map { key : 3213172566270843353u64
 input='#[allow(dead_code)] enum E { Nested = (stringify!(1u8 => !0u8), 0).1 }'
 expect derive-map 0 'macro_rules ! proc_macro_call_1 { () => { zuk :: Map { key : 3213172566270843353u64 , disps : zuk :: Slice :: Static (& [(0u32 , 0u32)]) , entries : zuk :: Slice :: Static (& [(1u8 , ! 0u8)]) , } } }' '' derive-map
 
+input="'x'"
+expect fast-set 0 "zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [139u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }" '' fast-set
+
+input='"a" => 1'
+expect pretty-fast-map 0 'zuk::FastMap {
+    seed: 3213172566270843353u64,
+    pilots: zuk::Slice::<u64>::Static(&[
+        0u64
+    ]),
+    tags: zuk::Slice::<u8>::Static(&[
+        239u8
+    ]),
+    entries: zuk::Slice::<(&'"'static"' str, _)>::Static(&[
+        ("a", 1)
+    ]),
+}' '' --pretty fast-map
+
+input='#[allow(dead_code)] enum E { V = (stringify!(1u8), 0).1 }'
+expect derive-fast-set 0 'macro_rules ! proc_macro_call { () => { zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [126u8]) , entries : zuk :: Slice :: < (u8 , _) > :: Static (& [(1u8 , ())]) , } } } }' '' derive-fast-set
+
 input='/// the ampersand
 "amp" => '"'&'"', #[allow(unused)] "lt" => '"'<'"''
 expect pretty 0 'zuk::Map {
@@ -194,7 +214,7 @@ fi
 
 # --help names every mode, option and exit status.
 "$bin" --help >"$tmp/help" || fail help-status "--help exited $?"
-for want in 'usage: zuk-expand \[--pretty\] MODE \[FILE|-\]' '^  map ' '^  set ' '^  derive-map ' \
+for want in 'usage: zuk-expand \[--pretty\] MODE \[FILE|-\]' '^  map ' '^  set ' '^  derive-map ' '^  fast-map, ' \
   '^  derive-set ' '^  --pretty ' '^  -h, --help ' '^  0 ' '^  1 ' '^  2 ' '^  3 ' '^  101 '; do
   grep -q -- "$want" "$tmp/help" || fail "help lists $want"
 done

@@ -1,4 +1,5 @@
-//! Lookup speed of `zuk::Map` against the maps it would replace.
+//! Lookup speed of `zuk::Map` and `zuk::FastMap` against the maps they would
+//! replace.
 //!
 //! Every case (key kind, table size) is timed in rounds; in each round every
 //! contender looks up the same 16,384 shuffled queries, hits and misses
@@ -26,7 +27,7 @@ use std::io::{IsTerminal, Write as _};
 use std::process::Command;
 use std::time::Instant;
 
-use zuk::{KeyEq, Map, Slice, ZukHash};
+use zuk::{FastMap, KeyEq, Map, Slice, ZukHash};
 
 include!(concat!(env!("OUT_DIR"), "/cases.rs"));
 
@@ -241,6 +242,8 @@ pub struct Bench {
 
 const ZUK: &str = "zuk";
 const ZUK_REF: &str = "zuk &Map";
+const FAST: &str = "fast";
+const FAST_REF: &str = "fast &FastMap";
 const STD: &str = "std";
 const FX: &str = "fx";
 const BTREE: &str = "BTreeMap";
@@ -306,20 +309,25 @@ impl Bench {
         self.rows.extend(rows);
     }
 
-    pub fn hot<K: Kind, S, M>(
+    #[allow(clippy::too_many_arguments)]
+    pub fn hot<K: Kind, S, F, M>(
         &mut self,
         kind: &'static str,
         map: &'static Map<K::Key, u32>,
+        fast: &'static FastMap<K::Key, u32>,
         sorted: &'static [(K::Key, u32)],
         miss_pool: &'static [K::Key],
         zuk_static: S,
+        fast_static: F,
         matcher: Option<M>,
     ) where
         S: Fn(&K::Q) -> Option<u32>,
+        F: Fn(&K::Q) -> Option<u32>,
         M: Fn(&K::Q) -> Option<u32>,
     {
         let n = sorted.len();
-        check_table::<K>(map, sorted);
+        check_table::<K>(map.len(), sorted);
+        check_table::<K>(fast.len(), sorted);
         let owned: Vec<(K::Owned, u32)> = sorted.iter().map(|(k, v)| (K::owned(k), *v)).collect();
         let std_map: HashMap<K::Owned, u32> = owned.iter().cloned().collect();
         let fx_map: FxMap<K::Owned, u32> = owned.iter().cloned().collect();
@@ -340,11 +348,17 @@ impl Bench {
 
         // The table behind a reference the compiler cannot see through.
         let by_ref: &Map<K::Key, u32> = black_box(map);
+        let fast_ref: &FastMap<K::Key, u32> = black_box(fast);
         let mut contenders: Contenders<'_, K::Owned> = vec![
             (ZUK, Box::new(|qs| time(qs, |q| zuk_static(q.borrow())))),
             (
                 ZUK_REF,
                 Box::new(move |qs| time(qs, |q| by_ref.get(q.borrow()).copied())),
+            ),
+            (FAST, Box::new(|qs| time(qs, |q| fast_static(q.borrow())))),
+            (
+                FAST_REF,
+                Box::new(move |qs| time(qs, |q| fast_ref.get(q.borrow()).copied())),
             ),
             (
                 STD,
@@ -382,11 +396,13 @@ impl Bench {
         &mut self,
         kind: &'static str,
         map: &'static Map<K::Key, u32>,
+        fast: &'static FastMap<K::Key, u32>,
         sorted: &'static [(K::Key, u32)],
         miss_pool: &'static [K::Key],
     ) {
         let n = sorted.len();
-        check_table::<K>(map, sorted);
+        check_table::<K>(map.len(), sorted);
+        check_table::<K>(fast.len(), sorted);
         let entries = map.entries.as_slice();
         let disps = map.disps.as_slice();
         let zuk_bytes = std::mem::size_of_val(entries)
@@ -401,6 +417,16 @@ impl Bench {
                 disps: Slice::Static(Vec::leak(disps.to_vec())),
                 entries: Slice::Static(Vec::leak(
                     entries.iter().map(|(k, v)| (K::copy(k), *v)).collect(),
+                )),
+            })
+            .collect();
+        let fast_maps: Vec<FastMap<K::Key, u32>> = (0..copies)
+            .map(|_| FastMap {
+                seed: fast.seed,
+                pilots: Slice::Static(Vec::leak(fast.pilots.to_vec())),
+                tags: Slice::Static(Vec::leak(fast.tags.to_vec())),
+                entries: Slice::Static(Vec::leak(
+                    fast.entries.iter().map(|(k, v)| (K::copy(k), *v)).collect(),
                 )),
             })
             .collect();
@@ -441,6 +467,10 @@ impl Bench {
                 Box::new(|qs| time(qs, |(c, q)| zuk_maps[*c].get(q.borrow()).copied())),
             ),
             (
+                FAST_REF,
+                Box::new(|qs| time(qs, |(c, q)| fast_maps[*c].get(q.borrow()).copied())),
+            ),
+            (
                 STD,
                 Box::new(|qs| time(qs, |(c, q)| std_maps[*c].get(q.borrow()).copied())),
             ),
@@ -463,8 +493,8 @@ impl Bench {
     }
 }
 
-fn check_table<K: Kind>(map: &Map<K::Key, u32>, sorted: &[(K::Key, u32)]) {
-    assert_eq!(map.len(), sorted.len());
+fn check_table<K: Kind>(len: usize, sorted: &[(K::Key, u32)]) {
+    assert_eq!(len, sorted.len());
     assert!(
         sorted
             .windows(2)
@@ -541,7 +571,7 @@ fn llc_bytes() -> usize {
         .unwrap_or(32 << 20)
 }
 
-const CONTENDERS: [&str; 7] = [ZUK, ZUK_REF, STD, FX, BTREE, BSEARCH, MATCH];
+const CONTENDERS: [&str; 9] = [ZUK, ZUK_REF, FAST, FAST_REF, STD, FX, BTREE, BSEARCH, MATCH];
 
 fn intern(name: &str) -> &'static str {
     CONTENDERS
@@ -629,7 +659,11 @@ fn table(rows: &[Row], mode: &str, hits: bool) -> String {
         return out;
     }
     let zuk = if mode == "hot" { ZUK } else { ZUK_REF };
-    let others: Vec<&str> = CONTENDERS.iter().copied().filter(|c| *c != zuk).collect();
+    let others: Vec<&str> = CONTENDERS
+        .iter()
+        .copied()
+        .filter(|c| *c != zuk && *c != FAST && *c != FAST_REF)
+        .collect();
     write!(out, "| keys | n |").unwrap();
     if mode == "cold" {
         write!(out, " copies |").unwrap();
@@ -680,6 +714,69 @@ fn table(rows: &[Row], mode: &str, hits: bool) -> String {
             match row(c) {
                 Some(r) => write!(out, " {} |", ns(r)).unwrap(),
                 None => out.push_str(" - |"),
+            }
+        }
+        out.push('\n');
+    }
+    out
+}
+
+/// The fast family's table of one mode, hits or misses, as Markdown: its ns
+/// and its ratios to the others.
+fn fast_table(rows: &[Row], mode: &str, hits: bool) -> String {
+    let mut out = String::new();
+    let mut cases: Vec<(&str, usize)> = rows
+        .iter()
+        .filter(|r| r.mode == mode && (r.contender == FAST || r.contender == FAST_REF))
+        .map(|r| (r.kind, r.n))
+        .collect();
+    cases.dedup();
+    if cases.is_empty() {
+        return out;
+    }
+    let (fast, zuk) = if mode == "hot" { (FAST, ZUK) } else { (FAST_REF, ZUK_REF) };
+    let against: Vec<&str> = if mode == "hot" {
+        vec![FX, STD, zuk, BSEARCH, MATCH]
+    } else {
+        vec![FX, STD, zuk, BSEARCH]
+    };
+    write!(out, "| keys | n |").unwrap();
+    if mode == "cold" {
+        write!(out, " copies |").unwrap();
+    }
+    write!(out, " {fast} ns |").unwrap();
+    for c in &against {
+        write!(out, " /{c} |").unwrap();
+    }
+    if mode == "hot" {
+        write!(out, " &FastMap/fx | &FastMap/std |").unwrap();
+    }
+    out.push('\n');
+    let cols = out.matches('|').count() - 1;
+    out.push_str(&"|---".repeat(2));
+    out.push_str(&"|---:".repeat(cols - 2));
+    out.push_str("|\n");
+    for (kind, n) in cases {
+        let row = |c: &str| {
+            rows.iter()
+                .find(|r| r.mode == mode && r.kind == kind && r.n == n && r.contender == c)
+        };
+        let f = row(fast).unwrap();
+        write!(out, "| {} | {n} |", kind_label(kind)).unwrap();
+        if mode == "cold" {
+            write!(out, " {} |", f.copies).unwrap();
+        }
+        write!(out, " {} |", fmt_ns(median(if hits { &f.hit } else { &f.miss }))).unwrap();
+        for c in &against {
+            match row(c) {
+                Some(r) => write!(out, " {} |", fmt_ratio(ratio(f, r, hits))).unwrap(),
+                None => out.push_str(" - |"),
+            }
+        }
+        if mode == "hot" {
+            let r = row(FAST_REF).unwrap();
+            for c in [FX, STD] {
+                write!(out, " {} |", fmt_ratio(ratio(r, row(c).unwrap(), hits))).unwrap();
             }
         }
         out.push('\n');
@@ -798,6 +895,81 @@ fn goals(rows: &[Row]) -> String {
             "| Zuk/fx {what}, every case | - | {} | {} |",
             cell(ZUK),
             cell(ZUK_REF)
+        )
+        .unwrap();
+    }
+    out
+}
+
+fn is_text(r: &Row) -> bool {
+    r.kind == "words" || r.kind == "key"
+}
+
+/// One goal of the fast family: the largest median ratio of the fast table
+/// to `against` over the hot cases that `filter` picks, against `limit`
+/// (below it if `strict`: "faster than").
+struct FastGoal {
+    name: &'static str,
+    against: &'static str,
+    hits: bool,
+    filter: fn(&Row) -> bool,
+    limit: f64,
+    strict: bool,
+}
+
+fn fast_goals(rows: &[Row]) -> String {
+    let goal = |name, against, hits, filter, limit, strict| FastGoal {
+        name,
+        against,
+        hits,
+        filter,
+        limit,
+        strict,
+    };
+    let goals = [
+        goal("hits, `u32` `u64` `char` `[u8; 16]`, n >= 256", FX, true, |r| !is_text(r) && r.n >= 256, 1.0, false),
+        goal("hits, `u32` `u64` `char` `[u8; 16]`, n = 16", FX, true, |r| !is_text(r) && r.n < 256, 1.2, false),
+        goal("hits, strings", FX, true, is_text, 0.6, false),
+        goal("misses, `u32` `u64` `char` `[u8; 16]`", FX, false, |r| !is_text(r), 1.0, false),
+        goal("misses, strings", FX, false, is_text, 0.6, false),
+        goal("hits, every case", STD, true, |_| true, 0.35, false),
+        goal("misses, every case", STD, false, |_| true, 0.35, false),
+        goal("hits, every case", BSEARCH, true, |_| true, 1.0, true),
+        goal("misses, every case", BSEARCH, false, |_| true, 1.0, true),
+        goal("hits, strings", MATCH, true, is_text, 1.0, true),
+        goal("misses, strings", MATCH, false, is_text, 1.0, true),
+    ];
+    let worst = |fast: &str, g: &FastGoal| -> Option<(f64, String)> {
+        rows.iter()
+            .filter(|r| r.mode == "hot" && r.contender == fast && (g.filter)(r))
+            .filter_map(|f| {
+                let b = rows.iter().find(|r| {
+                    r.mode == "hot" && r.kind == f.kind && r.n == f.n && r.contender == g.against
+                })?;
+                Some((ratio(f, b, g.hits).0, format!("{} {}", f.kind, f.n)))
+            })
+            .max_by(|a, b| a.0.total_cmp(&b.0))
+    };
+    let mut out = String::new();
+    out.push_str("| zuk_fast_map!, hot, median of per-round ratios | limit | fast: worst | fast &FastMap: worst |\n");
+    out.push_str("|---|---:|---|---|\n");
+    for g in &goals {
+        let cell = |fast| match worst(fast, g) {
+            Some((r, at)) => {
+                let met = if g.strict { r < g.limit } else { r <= g.limit };
+                format!("{r:.2} ({at}) {}", if met { "met" } else { "**not met**" })
+            }
+            None => "-".into(),
+        };
+        writeln!(
+            out,
+            "| fast/{} {} | {}{:.2} | {} | {} |",
+            g.against,
+            g.name,
+            if g.strict { "< " } else { "" },
+            g.limit,
+            cell(FAST),
+            cell(FAST_REF)
         )
         .unwrap();
     }
@@ -931,7 +1103,23 @@ fn main() {
         if !t.is_empty() {
             writeln!(
                 report,
-                "### {mode}, {}\n\n{t}",
+                "### zuk_map!, {mode}, {}\n\n{t}",
+                if hits { "hits" } else { "misses" }
+            )
+            .unwrap();
+        }
+    }
+    for (mode, hits) in [
+        ("hot", true),
+        ("hot", false),
+        ("cold", true),
+        ("cold", false),
+    ] {
+        let t = fast_table(&bench.rows, mode, hits);
+        if !t.is_empty() {
+            writeln!(
+                report,
+                "### zuk_fast_map!, {mode}, {}\n\n{t}",
                 if hits { "hits" } else { "misses" }
             )
             .unwrap();
@@ -946,6 +1134,8 @@ fn main() {
         .unwrap();
     }
     report.push_str(&goals(&bench.rows));
+    report.push('\n');
+    report.push_str(&fast_goals(&bench.rows));
     print!("{report}");
     std::io::stdout().flush().unwrap();
     if let Some(path) = tsv_path {

@@ -1,7 +1,7 @@
-// The derive protocol: the other way to reach zuk_map! and zuk_set!. A
-// declarative macro in the caller's crate packs the body into an item with a
-// derive of `_expr_shim_zuk_map` (or `_set`), then calls the macro that the
-// derive defines:
+// The derive protocol: the other way to reach zuk_map! and zuk_set! (and
+// their fast twins). A declarative macro in the caller's crate packs the body
+// into an item with a derive of `_expr_shim_zuk_map` (or `_set`, `_fast_map`,
+// `_fast_set`), then calls the macro that the derive defines:
 //
 //   #[derive(zuk::_expr_shim_zuk_map)]
 //   #[allow(dead_code)]
@@ -23,7 +23,7 @@
 // with "not implemented", the standard library's own messages.
 //
 // The answer is `macro_rules! NAME { () => { OUTPUT } }`, where OUTPUT is
-// exactly what zuk_map or zuk_set returns for the body (compile errors
+// exactly what the macro returns for the body (compile errors
 // included) and every token around it carries the call-site span. NAME is
 // "proc_macro_call" unless the name token's text begins with "Nested": a
 // caller that nests packed calls names the variant `Nested` or `NestedN`, and
@@ -120,9 +120,9 @@ TokenStream macro_rules(const std::string& name, TokenStream output) {
   return out;
 }
 
-TokenStream derive_wrapper(const TokenStream& input, bool set) {
+TokenStream derive_wrapper(const TokenStream& input, bool set, Family family) {
   DeriveInput unpacked = unpack_derive(input);
-  TokenStream output = set ? zuk_set(unpacked.body) : zuk_map(unpacked.body);
+  TokenStream output = expand_table(unpacked.body, family, set);
   // The name is formed after the expansion, so an expansion panic wins.
   return macro_rules(generated_name(unpacked), std::move(output));
 }

@@ -1,10 +1,12 @@
+// Emission: a parsed body and its family's layout become the table
+// expression. One emitter serves both families; a family supplies its type
+// names, its layout fields and whether element types are written out.
 #include "zuk/expand.hpp"
 
-#include "zuk/body.hpp"
-#include "zuk/derive.hpp"
-
+#include <optional>
 #include <string>
 
+#include "zuk/body.hpp"
 #include "zuk/derive.hpp"
 
 namespace zuk {
@@ -19,16 +21,34 @@ void path_sep(TokenStream& s) {
 void ident(TokenStream& s, const char* name) { s.push(make_ident(name)); }
 void punct(TokenStream& s, char c) { s.push(make_punct(c, Spacing::Alone)); }
 
+// `name:`
+void field_name(TokenStream& s, const char* name) {
+  ident(s, name);
+  punct(s, ':');
+}
+
+// `{value}{suffix}`; the codec sends the u32 and u64 ones as U32 and U64.
+TokenTree suffixed(uint64_t value, const char* suffix) {
+  return make_literal(std::to_string(value) + suffix);
+}
+
 // An expression's trees, copied straight into the pair that holds them.
 size_t size(const Expr& e) { return e.end - e.begin; }
 void append(TokenStream& s, const Expr& e) { s.append(*e.stream, e.begin, e.end); }
 
-// `zuk::Slice::Static(&[items])`
-void static_slice(TokenStream& s, TokenStream items) {
+// `zuk::Slice::Static(&[items])`, or with an element type
+// `zuk::Slice::<ELEMENT>::Static(&[items])`.
+void static_slice(TokenStream& s, TokenStream items, TokenStream element = {}) {
   ident(s, "zuk");
   path_sep(s);
   ident(s, "Slice");
   path_sep(s);
+  if (!element.empty()) {
+    punct(s, '<');
+    s.append(std::move(element));
+    punct(s, '>');
+    path_sep(s);
+  }
   ident(s, "Static");
   TokenStream inner;
   punct(inner, '&');
@@ -46,6 +66,212 @@ TokenStream constructor(const char* type, TokenStream fields) {
   return out;
 }
 
+// `item, item, ...` for items 0 .. count-1.
+template <class Item>
+TokenStream comma_list(size_t count, size_t trees_per_item, Item item) {
+  TokenStream list;
+  list.reserve(count * (trees_per_item + 1));
+  for (size_t i = 0; i < count; ++i) {
+    if (i) punct(list, ',');
+    item(list, i);
+  }
+  return list;
+}
+
+// `(key, value), ...` in slot order.
+TokenStream slot_pairs(std::span<const Entry> entries, std::span<const size_t> slots) {
+  return comma_list(slots.size(), 1, [&](TokenStream& list, size_t s) {
+    const size_t index = slots[s];
+    if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
+    const Entry& e = entries[index];
+    TokenStream pair;
+    pair.reserve(size(*e.key.expr) + 1 + size(*e.value));
+    append(pair, *e.key.expr);
+    punct(pair, ',');
+    append(pair, *e.value);
+    list.push(make_group(Delimiter::Parenthesis, std::move(pair)));
+  });
+}
+
+// A byte-string key and a byte-array key hold the same bytes but have
+// different types; only the expression tells them apart.
+bool written_as_array(const Expr& key) {
+  const Expr* e = &key;
+  while ((e->kind == ExprKind::Group || is_attributed(*e)) && !e->children.empty())
+    e = e->children[0];
+  return e->kind == ExprKind::Array;
+}
+
+// The Rust type of a key: its kind, and for bytes whether they are an array
+// and how many (byte strings have no type of their own here: `&[u8; N]` or,
+// declared so, `&[u8]`).
+struct KeyType {
+  ParsedKey::Kind kind;
+  bool array = false;
+  size_t length = 0;
+  friend bool operator==(const KeyType&, const KeyType&) = default;
+};
+
+KeyType key_type_of(const Key& k) {
+  KeyType t{k.parsed.kind()};
+  if (t.kind == ParsedKey::Kind::Bytes && written_as_array(*k.expr)) {
+    t.array = true;
+    t.length = std::get<std::vector<uint8_t>>(k.parsed.value).size();
+  }
+  return t;
+}
+
+constexpr const char* kIntTypes[] = {"i8", "i16", "i32", "i64", "i128",
+                                     "u8", "u16", "u32", "u64", "u128"};
+
+// The key type that every key has, as tokens; `_` when the keys do not fix
+// one (byte strings, no keys, or keys of different types, which rustc then
+// reports as for zuk_map!).
+TokenStream entry_key_type(std::span<const Entry> entries) {
+  TokenStream out;
+  std::optional<KeyType> common;
+  for (const Entry& e : entries) {
+    KeyType t = key_type_of(e.key);
+    if (common && !(*common == t)) {
+      common.reset();
+      break;
+    }
+    common = t;
+  }
+  using Kind = ParsedKey::Kind;
+  if (!common || (common->kind == Kind::Bytes && !common->array)) {
+    ident(out, "_");
+  } else if (common->kind == Kind::Bytes) {
+    TokenStream array;
+    ident(array, "u8");
+    punct(array, ';');
+    array.push(make_literal(std::to_string(common->length)));
+    out.push(make_group(Delimiter::Bracket, std::move(array)));
+  } else if (common->kind == Kind::Str) {
+    punct(out, '&');
+    out.push(make_punct('\'', Spacing::Joint));
+    ident(out, "static");
+    ident(out, "str");
+  } else if (common->kind == Kind::Char) {
+    ident(out, "char");
+  } else if (common->kind == Kind::Bool) {
+    ident(out, "bool");
+  } else {
+    ident(out, kIntTypes[static_cast<size_t>(common->kind) - static_cast<size_t>(Kind::I8)]);
+  }
+  return out;
+}
+
+// ---- The families' forms -----------------------------------------------------
+
+template <class F>
+struct Form;
+
+// zuk::Map { key, disps, entries }: rustc infers every element type.
+template <>
+struct Form<SipHashFamily> {
+  static constexpr const char* kMap = "Map";
+  static constexpr const char* kSet = "Set";
+
+  static void layout(TokenStream& fields, const HashState& state) {
+    field_name(fields, "key");
+    fields.push(suffixed(state.key, "u64"));
+    punct(fields, ',');
+    field_name(fields, "disps");
+    static_slice(fields, comma_list(state.disps.size(), 1, [&](TokenStream& list, size_t i) {
+                   TokenStream pair;
+                   pair.reserve(3);
+                   pair.push(suffixed(state.disps[i].first, "u32"));
+                   punct(pair, ',');
+                   pair.push(suffixed(state.disps[i].second, "u32"));
+                   list.push(make_group(Delimiter::Parenthesis, std::move(pair)));
+                 }));
+    punct(fields, ',');
+  }
+
+  static TokenStream entry_type(std::span<const Entry>) { return {}; }
+};
+
+// zuk::FastMap { seed, pilots, tags, entries }, element types written out.
+template <>
+struct Form<FastFamily> {
+  static constexpr const char* kMap = "FastMap";
+  static constexpr const char* kSet = "FastSet";
+
+  static void layout(TokenStream& fields, const FastState& state) {
+    field_name(fields, "seed");
+    fields.push(suffixed(state.seed, "u64"));
+    punct(fields, ',');
+    field_name(fields, "pilots");
+    static_slice(fields,
+                 comma_list(state.pilots.size(), 1,
+                            [&](TokenStream& list, size_t i) {
+                              list.push(suffixed(state.pilots[i], "u64"));
+                            }),
+                 element("u64"));
+    punct(fields, ',');
+    field_name(fields, "tags");
+    static_slice(fields,
+                 comma_list(state.tags.size(), 1,
+                            [&](TokenStream& list, size_t i) {
+                              list.push(suffixed(state.tags[i], "u8"));
+                            }),
+                 element("u8"));
+    punct(fields, ',');
+  }
+
+  // `(K, _)`
+  static TokenStream entry_type(std::span<const Entry> entries) {
+    TokenStream pair = entry_key_type(entries);
+    punct(pair, ',');
+    ident(pair, "_");
+    TokenStream out;
+    out.push(make_group(Delimiter::Parenthesis, std::move(pair)));
+    return out;
+  }
+
+ private:
+  static TokenStream element(const char* type) {
+    TokenStream out;
+    ident(out, type);
+    return out;
+  }
+};
+
+template <class F>
+TokenStream emit_map(std::span<const Entry> entries, const typename F::State& state) {
+  TokenStream fields;
+  Form<F>::layout(fields, state);
+  field_name(fields, "entries");
+  static_slice(fields, slot_pairs(entries, state.slots), Form<F>::entry_type(entries));
+  punct(fields, ',');
+  return constructor(Form<F>::kMap, std::move(fields));
+}
+
+template <class F>
+TokenStream emit_set(TokenStream map) {
+  TokenStream fields;
+  field_name(fields, "map");
+  fields.append(std::move(map));
+  return constructor(Form<F>::kSet, std::move(fields));
+}
+
+// The map expression of a parsed body, or its parse error.
+template <class F, class Body>
+std::variant<TokenStream, ParseError> family_table(std::variant<Body, ParseError> parsed) {
+  if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
+  std::span<const Entry> entries(std::get<Body>(parsed).entries);
+  return emit_map<F>(entries, generate_table<F>(entries));
+}
+
+template <class F>
+std::variant<TokenStream, ParseError> family_expansion(const TokenStream& body, bool set) {
+  if (!set) return family_table<F>(parse_map(body));
+  std::variant<TokenStream, ParseError> map = family_table<F>(parse_set(body));
+  if (TokenStream* m = std::get_if<TokenStream>(&map)) return emit_set<F>(std::move(*m));
+  return map;
+}
+
 }  // namespace
 
 TokenStream compile_errors(const ParseError& error) {
@@ -61,87 +287,40 @@ TokenStream compile_errors(const ParseError& error) {
 }
 
 TokenStream build_map(std::span<const Entry> entries, HashState state) {
-  TokenStream disps;
-  disps.reserve(state.disps.size() * 2);
-  for (size_t i = 0; i < state.disps.size(); ++i) {
-    if (i) punct(disps, ',');
-    TokenStream pair;
-    pair.reserve(3);
-    pair.push(make_literal(std::to_string(state.disps[i].first) + "u32"));
-    punct(pair, ',');
-    pair.push(make_literal(std::to_string(state.disps[i].second) + "u32"));
-    disps.push(make_group(Delimiter::Parenthesis, std::move(pair)));
-  }
-
-  TokenStream pairs;
-  pairs.reserve(state.slots.size() * 2);
-  for (size_t s = 0; s < state.slots.size(); ++s) {
-    size_t index = state.slots[s];
-    if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
-    if (s) punct(pairs, ',');
-    const Entry& e = entries[index];
-    TokenStream pair;
-    pair.reserve(size(*e.key.expr) + 1 + size(*e.value));
-    append(pair, *e.key.expr);
-    punct(pair, ',');
-    append(pair, *e.value);
-    pairs.push(make_group(Delimiter::Parenthesis, std::move(pair)));
-  }
-
-  TokenStream fields;
-  ident(fields, "key");
-  punct(fields, ':');
-  fields.push(make_literal(std::to_string(state.key) + "u64"));
-  punct(fields, ',');
-  ident(fields, "disps");
-  punct(fields, ':');
-  static_slice(fields, std::move(disps));
-  punct(fields, ',');
-  ident(fields, "entries");
-  punct(fields, ':');
-  static_slice(fields, std::move(pairs));
-  punct(fields, ',');
-
-  return constructor("Map", std::move(fields));
+  return emit_map<SipHashFamily>(entries, state);
 }
 
-namespace {
-
-// The map expression of a parsed body, or its parse error.
-template <class Body>
-std::variant<TokenStream, ParseError> table(std::variant<Body, ParseError> parsed) {
-  if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
-  std::span<const Entry> entries(std::get<Body>(parsed).entries);
-  return build_map(entries, generate_hash(entries));
+TokenStream build_fast_map(std::span<const Entry> entries, const FastState& state) {
+  return emit_map<FastFamily>(entries, state);
 }
 
-}  // namespace
-
-std::variant<TokenStream, ParseError> try_zuk_map(const TokenStream& body) {
-  return table(parse_map(body));
+TokenStream build_set(Family family, TokenStream map) {
+  return family == Family::Fast ? emit_set<FastFamily>(std::move(map))
+                                : emit_set<SipHashFamily>(std::move(map));
 }
 
-std::variant<TokenStream, ParseError> try_zuk_set(const TokenStream& body) {
-  std::variant<TokenStream, ParseError> map = table(parse_set(body));
-  if (std::holds_alternative<ParseError>(map)) return map;
-  TokenStream fields;
-  ident(fields, "map");
-  punct(fields, ':');
-  fields.append(std::move(std::get<TokenStream>(map)));
-  return constructor("Set", std::move(fields));
+std::variant<TokenStream, ParseError> try_expand_table(const TokenStream& body, Family family,
+                                                       bool set) {
+  return family == Family::Fast ? family_expansion<FastFamily>(body, set)
+                                : family_expansion<SipHashFamily>(body, set);
 }
 
-namespace {
-
-TokenStream or_errors(std::variant<TokenStream, ParseError> r) {
+TokenStream expand_table(const TokenStream& body, Family family, bool set) {
+  std::variant<TokenStream, ParseError> r = try_expand_table(body, family, set);
   if (ParseError* e = std::get_if<ParseError>(&r)) return compile_errors(*e);
   return std::move(std::get<TokenStream>(r));
 }
 
-}  // namespace
-
-TokenStream zuk_map(const TokenStream& body) { return or_errors(try_zuk_map(body)); }
-TokenStream zuk_set(const TokenStream& body) { return or_errors(try_zuk_set(body)); }
+std::variant<TokenStream, ParseError> try_zuk_map(const TokenStream& body) {
+  return try_expand_table(body, Family::SipHash, false);
+}
+std::variant<TokenStream, ParseError> try_zuk_set(const TokenStream& body) {
+  return try_expand_table(body, Family::SipHash, true);
+}
+TokenStream zuk_map(const TokenStream& body) { return expand_table(body, Family::SipHash, false); }
+TokenStream zuk_set(const TokenStream& body) { return expand_table(body, Family::SipHash, true); }
+TokenStream zuk_fast_map(const TokenStream& body) { return expand_table(body, Family::Fast, false); }
+TokenStream zuk_fast_set(const TokenStream& body) { return expand_table(body, Family::Fast, true); }
 
 TokenStream expand(Mode mode, const TokenStream& input) {
   switch (mode) {
@@ -149,6 +328,10 @@ TokenStream expand(Mode mode, const TokenStream& input) {
     case Mode::Set: return zuk_set(input);
     case Mode::DeriveMap: return derive_wrapper(input, false);
     case Mode::DeriveSet: return derive_wrapper(input, true);
+    case Mode::FastMap: return zuk_fast_map(input);
+    case Mode::FastSet: return zuk_fast_set(input);
+    case Mode::DeriveFastMap: return derive_wrapper(input, false, Family::Fast);
+    case Mode::DeriveFastSet: return derive_wrapper(input, true, Family::Fast);
   }
   throw Panic{"internal error: unknown expansion mode"};
 }

@@ -219,4 +219,10 @@ void zuk_hash(const ParsedKey& k, SipHasher13& h) {
 void zuk_hash(const Key& k, SipHasher13& h) { zuk_hash(k.parsed, h); }
 void zuk_hash(const Entry& e, SipHasher13& h) { zuk_hash(e.key, h); }
 
+uint64_t fast_hash(const ParsedKey& k, uint64_t seed) {
+  return std::visit([seed](const auto& v) { return fast_hash(v, seed); }, k.value);
+}
+uint64_t fast_hash(const Key& k, uint64_t seed) { return fast_hash(k.parsed, seed); }
+uint64_t fast_hash(const Entry& e, uint64_t seed) { return fast_hash(e.key, seed); }
+
 }  // namespace zuk

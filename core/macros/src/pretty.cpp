@@ -17,7 +17,15 @@ bool is_prefix_operator(const TokenTree* before, const TokenTree& t) {
 void write(const TokenStream& s, std::string& out) {
   const TokenTree* before = nullptr;
   bool glue = true;  // no space before the next token
+  int generics = 0;  // open `::<` of a turbofish
   for (const TokenTree& t : s) {
+    // `Vec::<u8>::new`: a `<` after `::` opens generic arguments (inside
+    // them, one after a name does too), and its `>` closes them, both
+    // without spaces.
+    bool nested = t.is_punct('<') && generics > 0 && before->ident();
+    bool opens = (t.is_punct('<') && is_punct(before, ':')) || nested;
+    bool closes = t.is_punct('>') && generics > 0;
+    generics += opens - closes;
     const Group* call = t.group();
     bool call_args = call && call->delimiter != Delimiter::Brace && before &&
                      (before->ident() || before->group() || is_punct(before, '!'));
@@ -26,7 +34,7 @@ void write(const TokenStream& s, std::string& out) {
     // `a.b`, `x?.y`; a range after an operator or a comma stands apart.
     bool member_dot = t.is_punct('.') && before && (!before->punct() || is_punct(before, '?'));
     bool tight = t.is_punct(',') || t.is_punct(';') || member_dot || t.is_punct('?') ||
-                 t.is_punct(':') || call_args || macro_bang || attribute;
+                 t.is_punct(':') || call_args || macro_bang || attribute || closes || nested;
     const Punct* joint = t.punct();
     bool path_start = joint && joint->ch == ':' && joint->spacing == Spacing::Joint;
     if (!glue && !tight && !path_start) out += ' ';
@@ -36,7 +44,7 @@ void write(const TokenStream& s, std::string& out) {
       out += t.to_string();
     }
     glue = (joint && joint->spacing == Spacing::Joint) || t.is_punct('.') ||
-           (t.is_punct(':') && is_punct(before, ':')) || is_prefix_operator(before, t);
+           (t.is_punct(':') && is_punct(before, ':')) || is_prefix_operator(before, t) || opens;
     before = &t;
   }
 }

@@ -379,6 +379,42 @@ TEST(BridgeExpand, MapHandsTheUsersTokensBack) {
   EXPECT_EQ(d.find("copy1"), std::string::npos) << d;
 }
 
+TEST(BridgeExpand, EveryModeReachesItsMacro) {
+  // `"a" => 1` as a body.
+  In body;
+  body.lit("\"a\"").punct('=', Spacing::Joint).punct('>').lit("1");
+  // The derive input `a b c d { Value = (x y ('a')) }`: the body is 'a'.
+  In packed;
+  packed.ident("a").ident("b").ident("c").ident("d").group(Delimiter::Brace).ident("Value");
+  packed.punct('=').group(Delimiter::Parenthesis).ident("x").ident("y");
+  packed.group(Delimiter::Parenthesis).lit("'a'").end().end().end();
+  const struct {
+    uint32_t mode;
+    const char* starts;
+  } cases[] = {
+      {ZUK_MODE_MAP, "zuk@0 :@0j :@0 Map@0 {@0 key@0"},
+      {ZUK_MODE_FAST_MAP, "zuk@0 :@0j :@0 FastMap@0 {@0 seed@0"},
+      {ZUK_MODE_DERIVE_SET, "macro_rules@0 !@0 proc_macro_call@0 {@0 (@0 end =@0j >@0 {@0 zuk@0 "
+                            ":@0j :@0 Set@0 "},
+      {ZUK_MODE_DERIVE_FAST_SET, "macro_rules@0 !@0 proc_macro_call@0 {@0 (@0 end =@0j >@0 {@0 "
+                                 "zuk@0 :@0j :@0 FastSet@0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    bool derive = c.mode == ZUK_MODE_DERIVE_SET || c.mode == ZUK_MODE_DERIVE_FAST_SET;
+    Result r = call(c.mode, derive ? packed.b : body.b);
+    ASSERT_EQ(r.status, ZUK_OK) << r.text();
+    std::string d = dump(r.bytes);
+    EXPECT_EQ(d.rfind(c.starts, 0), 0u) << d;
+  }
+  // A fast set body: its `()` values are the core's own tokens.
+  In set;
+  set.lit("'a'");
+  Result r = call(ZUK_MODE_FAST_SET, set.b);
+  ASSERT_EQ(r.status, ZUK_OK) << r.text();
+  EXPECT_EQ(dump(r.bytes).rfind("zuk@0 :@0j :@0 FastSet@0 {@0 map@0", 0), 0u);
+}
+
 TEST(BridgeExpand, ParseErrorsPointIntoTheInput) {
   // "a" 1: the error sits at input tree 1, the literal 1 (handle 2).
   Result r = call(ZUK_MODE_MAP, In{}.lit("\"a\"").lit("1").b);
@@ -393,9 +429,9 @@ TEST(BridgeExpand, PanicsBecomePanicRecords) {
   EXPECT_EQ(r.status, ZUK_PANIC);
   EXPECT_EQ(r.text(), "called `Option::unwrap()` on a `None` value");
 
-  Result bad_mode = call(7, {});
+  Result bad_mode = call(8, {});
   EXPECT_EQ(bad_mode.status, ZUK_PANIC);
-  EXPECT_EQ(bad_mode.text(), "internal error: unknown expansion mode 7");
+  EXPECT_EQ(bad_mode.text(), "internal error: unknown expansion mode 8");
 
   uint8_t* out = reinterpret_cast<uint8_t*>(&r);
   size_t len = 99;

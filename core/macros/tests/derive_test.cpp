@@ -113,11 +113,25 @@ TEST(DeriveWrapper, ExpansionPanicComesBeforeTheNamePanic) {
 }
 
 TEST(DeriveWrapper, SameTableAsTheFunctionLikeMacro) {
-  const char* body = "\"x\" => 1, \"y\" => 2, \"z\" => 3, \"w\" => 4, \"v\" => 5, \"u\" => 6";
-  Lexed l = lex_ok(packed("Value", body));
-  TokenStream out = derive_wrapper(l.stream, false);
-  Lexed direct = lex_ok(body);
-  EXPECT_EQ(out[3].group()->stream[3].group()->stream.to_string(), zuk_map(direct.stream).to_string());
+  const char* map = "\"x\" => 1, \"y\" => 2, \"z\" => 3, \"w\" => 4, \"v\" => 5, \"u\" => 6";
+  const char* set = "'x', 'y', 'z'";
+  for (Family family : {Family::SipHash, Family::Fast}) {
+    for (bool is_set : {false, true}) {
+      const char* body = is_set ? set : map;
+      SCOPED_TRACE(body);
+      Lexed l = lex_ok(packed("Value", body));
+      TokenStream out = derive_wrapper(l.stream, is_set, family);
+      Lexed direct = lex_ok(body);
+      EXPECT_EQ(out[3].group()->stream[3].group()->stream.to_string(),
+                expand_table(direct.stream, family, is_set).to_string());
+    }
+  }
+  // The default is the SipHash family; the fast one's constructor differs.
+  Lexed l = lex_ok(packed("Value", set));
+  EXPECT_EQ(derive_wrapper(l.stream, true).to_string(),
+            derive_wrapper(l.stream, true, Family::SipHash).to_string());
+  EXPECT_NE(derive_wrapper(l.stream, true, Family::Fast).to_string().find("zuk :: FastSet {"),
+            std::string::npos);
 }
 
 }  // namespace

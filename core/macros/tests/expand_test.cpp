@@ -146,6 +146,143 @@ TEST(Expand, ModesDispatch) {
   Lexed l = lex_ok("1u8");
   EXPECT_EQ(expand(Mode::Set, l.stream).to_string(), zuk_set(l.stream).to_string());
   EXPECT_EQ(expand(Mode::Map, l.stream).to_string(), zuk_map(l.stream).to_string());
+  EXPECT_EQ(expand(Mode::FastSet, l.stream).to_string(), zuk_fast_set(l.stream).to_string());
+  Lexed m = lex_ok("1u8 => 2");
+  EXPECT_EQ(expand(Mode::FastMap, m.stream).to_string(), zuk_fast_map(m.stream).to_string());
+  EXPECT_NE(zuk_fast_map(m.stream).to_string(), zuk_map(m.stream).to_string());
+}
+
+// ---- The fast family ----------------------------------------------------------
+
+std::string fast_text(const char* body, bool set = false) {
+  Lexed l = lex_ok(body);
+  return (set ? zuk_fast_set(l.stream) : zuk_fast_map(l.stream)).to_string();
+}
+
+TEST(BuildFastMap, KnownLayouts) {
+  EXPECT_EQ(fast_text(R"("a" => 1, "b" => 2, "c" => 3)"),
+            "zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: "
+            "Static (& [1u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [152u8 , 29u8 , "
+            "239u8]) , entries : zuk :: Slice :: < (& 'static str , _) > :: Static (& [(\"b\" , 2) "
+            ", (\"c\" , 3) , (\"a\" , 1)]) , }");
+  EXPECT_EQ(fast_text("'x'", true),
+            "zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk "
+            ":: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& "
+            "[139u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }");
+  EXPECT_EQ(fast_text(""),
+            "zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: "
+            "Static (& []) , tags : zuk :: Slice :: < u8 > :: Static (& []) , entries : zuk :: "
+            "Slice :: < (_ , _) > :: Static (& []) , }");
+}
+
+// The `(K, _)` of the entries slice.
+std::string entry_type(const char* body) {
+  std::string out = fast_text(body);
+  const std::string from = "entries : zuk :: Slice :: < (";
+  size_t a = out.find(from);
+  size_t b = out.find(" , _) > :: Static", a);
+  if (a == std::string::npos || b == std::string::npos) return "no table: " + out;
+  return out.substr(a + from.size(), b - a - from.size());
+}
+
+TEST(BuildFastMap, KeyTypeIsWrittenWhenTheKeysFixIt) {
+  const struct {
+    const char* body;
+    const char* type;
+  } cases[] = {
+      {R"("a" => 1, r"b" => 2)", "& 'static str"},
+      {"'a' => 1", "char"},
+      {"true => 1, false => 2", "bool"},
+      {"-1i8 => 1", "i8"},
+      {"1i128 => 1", "i128"},
+      {"b'a' => 1, 2u8 => 2", "u8"},
+      {"1u16 => 1", "u16"},
+      {"0xffu32 => 1", "u32"},
+      {"1u64 => 1", "u64"},
+      {"1u128 => 1", "u128"},
+      {"[1, 2] => 1, [3u8, 4] => 2", "[u8 ; 2]"},
+      {"[] => 1", "[u8 ; 0]"},
+      {"#[allow(unused)] [1, 2] => 1", "[u8 ; 2]"},
+      // Byte strings are `&[u8; N]` or, declared so, `&[u8]`: rustc decides.
+      {R"(b"ab" => 1, b"cd" => 2)", "_"},
+      {R"(b"ab" => 1, b"c" => 2)", "_"},
+      // Keys that disagree are rustc's to report.
+      {"[1] => 1, [1, 2] => 2", "_"},
+      {R"([1, 2] => 1, b"ab" => 2)", "_"},
+      {"1u8 => 1, 2u16 => 2", "_"},
+      {"1u32 => 1, 'b' => 2", "_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(entry_type(c.body), c.type);
+  }
+  // A key forwarded by macro_rules, in an invisible group.
+  Lexed l = lex_ok("[1, 2]");
+  TokenStream body = test_support::invisible(std::move(l.stream));
+  body.push(make_punct('=', Spacing::Joint));
+  body.push(make_punct('>', Spacing::Alone));
+  body.push(make_literal("1"));
+  EXPECT_NE(zuk_fast_map(body).to_string().find("< ([u8 ; 2] , _) >"), std::string::npos);
+}
+
+TEST(BuildFastMap, LayoutFollowsTheFastState) {
+  std::string body;
+  for (int i = 0; i < 23; ++i) body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
+  Lexed l = lex_ok(body);
+  Map map = std::get<Map>(parse_map(l.stream));
+  std::span<const Entry> entries(map.entries);
+  FastState state = generate_table<FastFamily>(entries);
+  TokenStream out = build_fast_map(entries, state);
+
+  // seed : S , pilots : zuk :: Slice :: < u64 > :: Static (..) , tags : ... , entries : ... ,
+  const TokenStream& fields = out[4].group()->stream;
+  ASSERT_EQ(fields.size(), 52u);
+  EXPECT_EQ(fields[2].to_string(), std::to_string(state.seed) + "u64");
+  auto items = [&](size_t at) -> const TokenStream& {
+    return fields[at].group()->stream[1].group()->stream;
+  };
+  const TokenStream& pilots = items(18);
+  const TokenStream& tags = items(34);
+  const TokenStream& pairs = items(50);
+  ASSERT_EQ(pilots.size(), 2 * 5 - 1);
+  ASSERT_EQ(tags.size(), 2 * 23 - 1);
+  ASSERT_EQ(pairs.size(), 2 * 23 - 1);
+  for (size_t b = 0; b < 5; ++b)
+    EXPECT_EQ(pilots[2 * b].to_string(), std::to_string(state.pilots[b]) + "u64");
+  for (size_t s = 0; s < 23; ++s) {
+    const Entry& e = entries[state.slots[s]];
+    const uint64_t h = fast_hash(e, state.seed);
+    EXPECT_EQ(fast_slot(h, state.pilots[fast_bucket(h, 5)], 23), s);
+    EXPECT_EQ(tags[2 * s].to_string(), std::to_string(fast_tag(h)) + "u8");
+    const TokenStream& pair = pairs[2 * s].group()->stream;
+    EXPECT_EQ(pair[0].to_string(), "\"k" + std::to_string(state.slots[s]) + "\"");
+    EXPECT_EQ(pair[2].to_string(), std::to_string(state.slots[s]));
+  }
+}
+
+TEST(BuildFastMap, SlotIndexOutOfRangeIsAnInternalPanic) {
+  FastState bad{1, {0}, {0}, {1}};
+  EXPECT_THROW(build_fast_map({}, bad), Panic);
+}
+
+TEST(BuildFastMap, SharesTheFrontEnd) {
+  // Errors, their spans and the overflow panic are the body's, whatever the
+  // family.
+  for (const char* body : {"1 => 2", "1u8 => 1, 1u8 => 2", "'a' => 1, 97u32 => 2", "1u8 2u8",
+                           "1u8 =>", "#[cfg(x)] 1u8 => 1", "x @ 1u8 => 2", "1u8: 2"}) {
+    SCOPED_TRACE(body);
+    Lexed l = lex_ok(body);
+    TokenStream fast = zuk_fast_map(l.stream);
+    ASSERT_TRUE(fast[0].is_ident("compile_error"));
+    EXPECT_EQ(fast.to_string(), zuk_map(l.stream).to_string());
+    EXPECT_EQ(zuk_fast_set(l.stream).to_string(), zuk_set(l.stream).to_string());
+    std::vector<Span> a, b;
+    walk(fast, [&](const TokenTree& t) { a.push_back(t.span()); });
+    walk(zuk_map(l.stream), [&](const TokenTree& t) { b.push_back(t.span()); });
+    EXPECT_EQ(a, b);
+  }
+  Lexed l = lex_ok("1u8 => 1, 256u8 => 2");
+  EXPECT_THROW(zuk_fast_map(l.stream), Panic);
 }
 
 }  // namespace
@@ -159,7 +296,8 @@ namespace {
 TEST(Pretty, ReadsAsWritten) {
   for (const char* text : {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]",
                            "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?",
-                           "#[allow(unused)] 1u8", "x?.y"}) {
+                           "#[allow(unused)] 1u8", "x?.y", "Vec::<u8>::new()",
+                           "a::<(u8, _)>::b(&[1u8])", "a < b", "x::<Vec<u8>>::y"}) {
     EXPECT_EQ(pretty(test_support::lex_ok(text).stream), text);
   }
 }

@@ -38,8 +38,9 @@ uint64_t definition(const Bytes& k, uint64_t seed) {
   };
   const uint64_t len = k.size(), s1 = seed ^ kFastSeedMix, lm = len * kFastLengthMix;
   if (len <= 8) {
-    const uint64_t v = word(0, len);
-    return fold_mul(v ^ seed, v ^ s1 ^ lm);
+    const uint64_t v = word(0, len), y = v ^ s1;
+    const uint64_t p = (v ^ seed) * (((y << 32) | (y >> 32)) ^ lm);
+    return p ^ (p >> 32);
   }
   if (len <= 16) return mix_block(word(0, 8) ^ seed, word(len - 8, 8) ^ s1) ^ lm;
   uint64_t acc = s1;
@@ -127,6 +128,28 @@ TEST(FastHash, NeighboursAreSeparable) {
     EXPECT_TRUE(separable(wide_hash, wide(lo, hi), wide(lo ^ delta, hi ^ delta)));
     EXPECT_TRUE(separable(wide_hash, wide(lo, hi), wide(hi, lo)));
     EXPECT_TRUE(separable(wide_hash, wide(lo, hi), wide(lo + delta, hi - delta)));
+  }
+}
+
+// Words of one length whose difference is one or two bits, or the constant
+// that a second operand of v ^ seed ^ c would have made fatal (v and v ^ c
+// multiplying the same operands, swapped, under every seed), must part under
+// some seed.
+TEST(FastHash, WordsOfOneLengthPart) {
+  std::mt19937_64 rng(9);
+  for (uint64_t len = 1; len <= 8; ++len) {
+    const uint64_t mask = len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+    std::vector<uint64_t> diffs{(kFastSeedMix ^ fast_detail::length_mix(len)) & mask};
+    for (uint64_t i = 0; i < 8 * len; ++i)
+      for (uint64_t j = i; j < 8 * len; ++j) diffs.push_back((uint64_t{1} << i) | (uint64_t{1} << j));
+    for (uint64_t d : diffs) {
+      for (uint64_t v : {uint64_t{0}, uint64_t{1}, rng() & mask}) {
+        bool parted = false;
+        for (uint64_t s : kSeeds)
+          parted |= fast_detail::hash_word(v, len, s) != fast_detail::hash_word(v ^ d, len, s);
+        ASSERT_TRUE(parted) << len << " " << v << " " << d;
+      }
+    }
   }
 }
 

@@ -17,7 +17,14 @@
 //! rustc version, is left out. Warnings are not compared. Other comment lines
 //! in the header are free text.
 //!
-//! Set ZUK_E2E_CASE to a substring of a case name to run only matching cases.
+//! Every case runs twice: as written, and for the fast family, with
+//! `zuk::zuk_fast_map!`, `zuk::zuk_fast_set!`, `zuk::FastMap<` and
+//! `zuk::FastSet<` in place of `zuk::zuk_map!`, `zuk::zuk_set!`, `zuk::Map<`
+//! and `zuk::Set<`, and the expected columns moved by what that inserts: the
+//! two families share every diagnostic.
+//!
+//! Set ZUK_E2E_CASE to a substring of a case name (`name` or `name [fast]`)
+//! to run only matching cases.
 
 mod test_support;
 
@@ -33,14 +40,18 @@ fn compile_fail_cases() {
     let env = Env::find(option_env!("ZUK_E2E_RUSTC"));
     let dir = Path::new(env!("CARGO_MANIFEST_DIR")).join("compile-fail");
     let filter = std::env::var("ZUK_E2E_CASE").unwrap_or_default();
-    let mut cases: Vec<PathBuf> = fs::read_dir(&dir)
+    let mut files: Vec<PathBuf> = fs::read_dir(&dir)
         .unwrap_or_else(|e| panic!("reading {}: {}", dir.display(), e))
         .map(|e| e.unwrap().path())
         .filter(|p| p.extension().map_or(false, |x| x == "rs"))
-        .filter(|p| p.file_stem().unwrap().to_string_lossy().contains(filter.as_str()))
         .collect();
-    cases.sort();
-    assert!(!cases.is_empty() || !filter.is_empty(), "no cases in {}", dir.display());
+    files.sort();
+    assert!(!files.is_empty(), "no cases in {}", dir.display());
+    let cases: Vec<(PathBuf, Family)> = files
+        .iter()
+        .flat_map(|p| [(p.clone(), Family::SipHash), (p.clone(), Family::Fast)])
+        .filter(|(p, family)| case_name(p, *family).contains(filter.as_str()))
+        .collect();
 
     let out_root = std::env::temp_dir().join(format!("zuk-e2e-compile-fail-{}", std::process::id()));
     let workers = 4;
@@ -55,10 +66,7 @@ fn compile_fail_cases() {
                         .iter()
                         .skip(w)
                         .step_by(workers)
-                        .map(|case| {
-                            let name = case.file_stem().unwrap().to_string_lossy().into_owned();
-                            (name, run_case(env, case, out_root))
-                        })
+                        .map(|(case, family)| (case_name(case, *family), run_case(env, case, *family, out_root)))
                         .collect::<Vec<_>>()
                 })
             })
@@ -80,6 +88,82 @@ fn compile_fail_cases() {
     assert!(failed.is_empty(), "{} of {} compile-fail cases failed: {:?}", failed.len(), reports.len(), failed);
 }
 
+/// The macros and types a case is compiled with.
+#[derive(Clone, Copy, PartialEq)]
+enum Family {
+    SipHash,
+    Fast,
+}
+
+fn case_name(case: &Path, family: Family) -> String {
+    let stem = case.file_stem().unwrap().to_string_lossy().into_owned();
+    match family {
+        Family::SipHash => stem,
+        Family::Fast => format!("{} [fast]", stem),
+    }
+}
+
+/// The SipHash family's names in the cases, each with the text that makes
+/// it the fast family's and where that goes (after how many characters).
+const FAST_NAMES: [(&str, usize, &str); 4] = [
+    ("zuk::zuk_map!", 9, "fast_"),
+    ("zuk::zuk_set!", 9, "fast_"),
+    ("zuk::Map<", 5, "Fast"),
+    ("zuk::Set<", 5, "Fast"),
+];
+
+/// A case's text for the fast family, with the insertions made into each
+/// line: (column before which text went in, characters inserted).
+fn fast_variant(source: &str) -> (String, Vec<Vec<(usize, usize)>>) {
+    let mut text = String::new();
+    let mut inserted = Vec::new();
+    for line in source.split('\n') {
+        let mut at = Vec::new();
+        let mut rest = line;
+        let mut column = 1;
+        while !rest.is_empty() {
+            if let Some((name, split, insert)) = FAST_NAMES.iter().find(|n| rest.starts_with(n.0)) {
+                text.push_str(&name[..*split]);
+                text.push_str(insert);
+                text.push_str(&name[*split..]);
+                at.push((column + split, insert.len()));
+                column += name.len();
+                rest = &rest[name.len()..];
+            } else {
+                let c = rest.chars().next().unwrap();
+                text.push(c);
+                column += 1;
+                rest = &rest[c.len_utf8()..];
+            }
+        }
+        text.push('\n');
+        inserted.push(at);
+    }
+    text.pop();
+    (text, inserted)
+}
+
+/// A position `l1:c1-l2:c2` of a case moved by the insertions into its
+/// lines; the end column is exclusive, so an insertion right after a span
+/// leaves it alone.
+fn moved(position: &str, inserted: &[Vec<(usize, usize)>]) -> String {
+    let shift = |point: &str, end: bool| -> Option<String> {
+        let (line, column) = point.split_once(':')?;
+        let (line, column): (usize, usize) = (line.parse().ok()?, column.parse().ok()?);
+        let at = inserted.get(line.checked_sub(1)?)?;
+        let by: usize = at
+            .iter()
+            .filter(|(c, _)| if end { *c < column } else { *c <= column })
+            .map(|(_, n)| n)
+            .sum();
+        Some(format!("{}:{}", line, column + by))
+    };
+    position
+        .split_once('-')
+        .and_then(|(a, b)| Some(format!("{}-{}", shift(a, false)?, shift(b, true)?)))
+        .unwrap_or_else(|| position.to_string())
+}
+
 /// One expected or reported error, rendered for comparison.
 fn render(message: &str, pos: &str, children: &[(String, String)]) -> String {
     let mut s = format!("error: {} @ {}", message, pos);
@@ -93,7 +177,7 @@ fn render(message: &str, pos: &str, children: &[(String, String)]) -> String {
 /// error is given with one rendering per position it may have: a position
 /// written `a | b` accepts either (rustc versions differ in the spans they
 /// give a token).
-fn expected_errors(source: &str) -> Vec<Vec<String>> {
+fn expected_errors(source: &str, position: &dyn Fn(&str) -> String) -> Vec<Vec<String>> {
     let mut out: Vec<(String, String, Vec<(String, String)>)> = Vec::new();
     for line in source.lines() {
         let rest = match line.strip_prefix("//") {
@@ -114,7 +198,12 @@ fn expected_errors(source: &str) -> Vec<Vec<String>> {
         }
     }
     out.iter()
-        .map(|(m, positions, c)| positions.split(" | ").map(|p| render(m, p.trim(), c)).collect())
+        .map(|(m, positions, c)| {
+            positions
+                .split(" | ")
+                .map(|p| render(m, &position(p.trim()), c))
+                .collect()
+        })
         .collect()
 }
 
@@ -153,16 +242,28 @@ fn match_errors(expected: &[Vec<String>], actual: &[String]) -> Vec<String> {
 
 /// Compiles one case; None when the errors are exactly the expected ones,
 /// else a report of the difference.
-fn run_case(env: &Env, case: &Path, out_root: &Path) -> Option<String> {
+fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<String> {
     let source = fs::read_to_string(case).unwrap();
-    let expected = expected_errors(&source);
+    let stem = case.file_stem().unwrap().to_string_lossy().into_owned();
+    let mut crate_name: String = stem.chars().map(|c| if c.is_ascii_alphanumeric() { c } else { '_' }).collect();
+    if family == Family::Fast {
+        crate_name.push_str("_fast");
+    }
+    let out_dir = out_root.join(&crate_name);
+    fs::create_dir_all(&out_dir).unwrap();
+    let (expected, compiled) = match family {
+        Family::SipHash => (expected_errors(&source, &|p| p.to_string()), case.to_path_buf()),
+        Family::Fast => {
+            let (text, inserted) = fast_variant(&source);
+            let path = out_dir.join(format!("{}.rs", stem));
+            fs::write(&path, text).unwrap();
+            (expected_errors(&source, &|p| moved(p, &inserted)), path)
+        }
+    };
+    let case = compiled.as_path();
     if expected.is_empty() {
         return Some("  case file lists no expected error".to_string());
     }
-    let stem = case.file_stem().unwrap().to_string_lossy().into_owned();
-    let crate_name: String = stem.chars().map(|c| if c.is_ascii_alphanumeric() { c } else { '_' }).collect();
-    let out_dir = out_root.join(&crate_name);
-    fs::create_dir_all(&out_dir).unwrap();
     let mut extern_arg = std::ffi::OsString::from("zuk=");
     extern_arg.push(&env.zuk_rlib);
     let mut dep_arg = std::ffi::OsString::from("dependency=");

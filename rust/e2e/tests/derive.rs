@@ -1,9 +1,10 @@
-//! The derive-kind registrations: the body travels packed inside an item, the
-//! derive hands back `macro_rules! proc_macro_call... { () => { TABLE } }`,
-//! and the caller invokes that macro.
+//! The derive-kind registrations of both families: the body travels packed
+//! inside an item, the derive hands back
+//! `macro_rules! proc_macro_call... { () => { TABLE } }`, and the caller
+//! invokes that macro.
 
-use zuk::{Map, Set};
-use zuk_e2e::{check_absent, check_map, check_set};
+use zuk::{FastMap, FastSet, Map, Set};
+use zuk_e2e::{check_absent, check_map, check_set, Lookup};
 
 /// Packs a body the way the derive protocol expects it: the fifth tree of
 /// the item holds the variant whose discriminant carries the body in the
@@ -27,6 +28,14 @@ macro_rules! set_via_derive {
     ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_set; $($body)*) };
 }
 
+macro_rules! fast_map_via_derive {
+    ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_fast_map; $($body)*) };
+}
+
+macro_rules! fast_set_via_derive {
+    ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_fast_set; $($body)*) };
+}
+
 static COLOURS: Map<&'static str, u32> = map_via_derive! {
     "red" => 0xff0000,
     "green" => 0x00ff00,
@@ -39,24 +48,38 @@ static COLOURS: Map<&'static str, u32> = map_via_derive! {
 
 static PRIMES: Set<u16> = set_via_derive! { 2u16, 3u16, 5u16, 7u16, 11u16, 13u16, 65521u16 };
 
+static FAST_COLOURS: FastMap<&'static str, u32> = fast_map_via_derive! {
+    "red" => 0xff0000,
+    "green" => 0x00ff00,
+    "blue" => 0x0000ff,
+    "white" => 0xffffff,
+    "black" => 0,
+    "orange" => 0xffa500,
+    "purple" => 0x800080,
+};
+
+static FAST_PRIMES: FastSet<u16> = fast_set_via_derive! { 2u16, 3u16, 5u16, 7u16, 11u16, 13u16, 65521u16 };
+
 #[test]
 fn derive_map_and_set() {
-    check_map(
-        &COLOURS,
-        &[
-            ("red", 0xff0000),
-            ("green", 0x00ff00),
-            ("blue", 0x0000ff),
-            ("white", 0xffffff),
-            ("black", 0),
-            ("orange", 0xffa500),
-            ("purple", 0x800080),
-        ],
-    );
+    let colours = [
+        ("red", 0xff0000),
+        ("green", 0x00ff00),
+        ("blue", 0x0000ff),
+        ("white", 0xffffff),
+        ("black", 0),
+        ("orange", 0xffa500),
+        ("purple", 0x800080),
+    ];
+    check_map(&COLOURS, &colours);
+    check_map(&FAST_COLOURS, &colours);
     check_absent(&COLOURS, &["Red", "gree", "blues", ""]);
+    check_absent(&FAST_COLOURS, &["Red", "gree", "blues", ""]);
     check_set(&PRIMES, &[2, 3, 5, 7, 11, 13, 65521]);
+    check_set(&FAST_PRIMES, &[2, 3, 5, 7, 11, 13, 65521]);
     for n in [0u16, 1, 4, 9, 65535] {
         assert!(!PRIMES.contains(&n), "{} is not prime", n);
+        assert!(!FAST_PRIMES.contains(&n), "{} is not prime", n);
     }
 }
 
@@ -74,6 +97,18 @@ fn derive_and_function_like_give_the_same_table() {
     assert_eq!(DIRECT.key, COLOURS.key);
     assert_eq!(&*DIRECT.disps, &*COLOURS.disps);
     assert_eq!(&*DIRECT.entries, &*COLOURS.entries);
+
+    static FAST_DIRECT: FastMap<&'static str, u32> = zuk::zuk_fast_map! {
+        "red" => 0xff0000,
+        "green" => 0x00ff00,
+        "blue" => 0x0000ff,
+        "white" => 0xffffff,
+        "black" => 0,
+        "orange" => 0xffa500,
+        "purple" => 0x800080,
+    };
+    assert_eq!(FAST_DIRECT.layout(), FAST_COLOURS.layout());
+    assert_eq!(&*FAST_DIRECT.entries, &*FAST_COLOURS.entries);
 }
 
 #[test]
@@ -104,4 +139,17 @@ fn nested_names_carry_the_count_of_bangs() {
     assert_eq!(outer.get(&'a').and_then(|m| m.get(&2)), Some(&20));
     assert!(outer.get(&'b').map_or(false, |m| m.is_empty()));
     assert!(outer.get(&'c').is_none());
+
+    // The same through the fast registrations.
+    let fast: FastMap<char, FastSet<u8>> = {
+        #[derive(zuk::_expr_shim_zuk_fast_map)]
+        #[allow(dead_code)]
+        enum ZukInput {
+            Nested = (stringify!('a' => zuk::zuk_fast_set! { 1u8, 2u8 }, 'b' => zuk::zuk_fast_set! {}), 0).1,
+        }
+        proc_macro_call_2!()
+    };
+    assert!(fast[&'a'].contains(&2));
+    assert!(fast[&'b'].is_empty());
+    assert!(fast.get(&'c').is_none());
 }

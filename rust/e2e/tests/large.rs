@@ -1,9 +1,9 @@
-//! Tables of thousands of keys: the generator must place every one of them,
-//! and neighbours of the keys (other case, one byte more or less) must miss.
-//! The keys live in tests/data/large.rs, written by gen_large.py.
+//! Tables of thousands of keys, in both families: the generator must place
+//! every one of them, and neighbours of the keys (other case, one byte more
+//! or less) must miss. The keys live in tests/data/large.rs, written by
+//! gen_large.py.
 
-use zuk::Map;
-use zuk_e2e::{bucket_count, check_absent, check_map, check_not_in, check_set};
+use zuk_e2e::{check_absent, check_map, check_not_in, check_set, maps, Maps};
 
 include!("data/large.rs");
 
@@ -11,7 +11,7 @@ include!("data/large.rs");
 /// tokens, with the keys forwarded as `$k:literal` fragments.
 macro_rules! large_word_table {
     ($($k:literal => $v:literal),* $(,)?) => {
-        static LARGE_WORDS: Map<&'static str, u32> = zuk::zuk_map! { $($k => $v),* };
+        static LARGE_WORDS: Maps<&'static str, u32> = maps! { $($k => $v),* };
         static LARGE_WORDS_EXPECTED: &[(&str, u32)] = &[$(($k, $v)),*];
     };
 }
@@ -23,7 +23,6 @@ fn two_thousand_words() {
     assert_eq!(LARGE_WORDS_EXPECTED.len(), 2000);
     check_map(&LARGE_WORDS, LARGE_WORDS_EXPECTED);
     check_absent(&LARGE_WORDS, &LARGE_ABSENT);
-    assert_eq!(LARGE_WORDS.disps.len(), bucket_count(2000));
 }
 
 #[test]

@@ -1,11 +1,12 @@
 //! Character, integer and boolean keys of every width, including the values
 //! where evaluation at expansion time is easiest to get wrong: signs,
-//! extremes, wrapped literals, radix prefixes and separators.
+//! extremes, wrapped literals, radix prefixes and separators. Every table is
+//! built from one body by both families.
 
-use zuk::{Map, Set};
+use zuk_e2e::{maps, sets, Maps, Sets};
 use zuk_e2e::{check_absent, check_map, check_not_in, check_set};
 
-static CHARS: Map<char, u32> = zuk::zuk_map! {
+static CHARS: Maps<char, u32> = maps! {
     'a' => 0, 'A' => 1, 'é' => 2, '\u{e8}' => 3, '\n' => 4, '\'' => 5, '"' => 6,
     '\\' => 7, '\0' => 8, '\x7f' => 9, '🦀' => 10, '\u{10FFFF}' => 11, 'ж' => 12,
     '日' => 13, ' ' => 14, '\t' => 15, '\r' => 16, '\u{000042}' => 17,
@@ -39,7 +40,7 @@ fn chars() {
     check_absent(&CHARS, &[&'b', &'E', &'e', &'\u{1f981}', &'\u{10fffe}', &'\u{1}', &'Ж', &'C']);
 }
 
-static CHAR_SET: Set<char> = zuk::zuk_set! { 'x', 'ÿ', '\u{100}', '\u{FFFF}', '\u{10000}' };
+static CHAR_SET: Sets<char> = sets! { 'x', 'ÿ', '\u{100}', '\u{FFFF}', '\u{10000}' };
 
 #[test]
 fn char_set() {
@@ -50,7 +51,7 @@ fn char_set() {
 
 // `--5i8` is 5: each `-` negates. (`double_negations` is a newer lint.)
 #[allow(overflowing_literals, unknown_lints, double_negations)]
-static I8: Map<i8, u8> = zuk::zuk_map! {
+static I8: Maps<i8, u8> = maps! {
     -128i8 => 0,
     127i8 => 1,
     0i8 => 2,
@@ -90,7 +91,7 @@ fn i8_keys() {
 }
 
 #[allow(overflowing_literals)]
-static I16: Map<i16, i16> = zuk::zuk_map! {
+static I16: Maps<i16, i16> = maps! {
     -32768i16 => 0, 32767i16 => 1, 65535i16 => 2, -1_000i16 => 3, 0xABCDi16 => 4, 256i16 => 5,
 };
 
@@ -101,7 +102,7 @@ fn i16_keys() {
 }
 
 #[allow(overflowing_literals)]
-static I32: Map<i32, i32> = zuk::zuk_map! {
+static I32: Maps<i32, i32> = maps! {
     -2147483648i32 => 0, 2147483647i32 => 1, -1i32 => 2, 0i32 => 3, 4294967294i32 => 4,
     -0x10i32 => 5, 65536i32 => 6,
 };
@@ -113,7 +114,7 @@ fn i32_keys() {
 }
 
 #[allow(overflowing_literals)]
-static I64: Map<i64, i64> = zuk::zuk_map! {
+static I64: Maps<i64, i64> = maps! {
     -9223372036854775808i64 => 0, 9223372036854775807i64 => 1, -5i64 => 2,
     0xFFFF_FFFF_FFFF_FFFEi64 => 3, 4294967296i64 => 4, -0i64 => 5,
 };
@@ -125,7 +126,7 @@ fn i64_keys() {
 }
 
 #[allow(overflowing_literals)]
-static I128: Map<i128, u8> = zuk::zuk_map! {
+static I128: Maps<i128, u8> = maps! {
     -170141183460469231731687303715884105728i128 => 0,
     170141183460469231731687303715884105727i128 => 1,
     -1i128 => 2,
@@ -150,18 +151,19 @@ fn i128_keys() {
 /// 2^127 with the `i128` suffix is the bit pattern of `i128::MIN`, and its
 /// negation stays there.
 #[allow(overflowing_literals)]
-static I128_MIN_FORMS: Set<i128> = zuk::zuk_set! { 170141183460469231731687303715884105728i128 };
-static I128_MIN_NEGATED: Set<i128> = zuk::zuk_set! { -170141183460469231731687303715884105728i128 };
+static I128_MIN_FORMS: Sets<i128> = sets! { 170141183460469231731687303715884105728i128 };
+static I128_MIN_NEGATED: Sets<i128> = sets! { -170141183460469231731687303715884105728i128 };
 
 #[test]
 fn i128_min_from_unsigned_digits() {
     check_set(&I128_MIN_FORMS, &[i128::MIN]);
     check_set(&I128_MIN_NEGATED, &[i128::MIN]);
-    assert_eq!(I128_MIN_FORMS.map.key, I128_MIN_NEGATED.map.key);
+    assert_eq!(I128_MIN_FORMS.0.map.key, I128_MIN_NEGATED.0.map.key);
+    assert_eq!(I128_MIN_FORMS.1.map.seed, I128_MIN_NEGATED.1.map.seed);
     check_not_in(&I128_MIN_FORMS, &[&i128::MAX, &0]);
 }
 
-static U8: Map<u8, char> = zuk::zuk_map! {
+static U8: Maps<u8, char> = maps! {
     0u8 => 'a', 255u8 => 'b', b'a' => 'c', b'\n' => 'd', b'\x80' => 'e', 0xFEu8 => 'f',
     b'\'' => 'g', b'\\' => 'h', 1u8 => 'i', 98u8 => 'j', b'"' => 'k', 0b0111_1111u8 => 'l',
 };
@@ -188,7 +190,7 @@ fn u8_keys() {
     check_absent(&U8, &[&2u8, &96, &99, &129, &253, &11, &126][..]);
 }
 
-static U16: Map<u16, u16> = zuk::zuk_map! {
+static U16: Maps<u16, u16> = maps! {
     0u16 => 0, 65535u16 => 1, 0x1234u16 => 2, 1_000u16 => 3, 256u16 => 4, 0x3412u16 => 5,
 };
 
@@ -198,7 +200,7 @@ fn u16_keys() {
     check_absent(&U16, &[&1u16, &65534, &0x1235, &999, &255, &0x1200][..]);
 }
 
-static U32: Map<u32, u32> = zuk::zuk_map! {
+static U32: Maps<u32, u32> = maps! {
     0u32 => 0, 4294967295u32 => 1, 0xDEAD_BEEFu32 => 2, 0o777u32 => 3, 0b1010u32 => 4, 97u32 => 5,
 };
 
@@ -208,7 +210,7 @@ fn u32_keys() {
     check_absent(&U32, &[&1u32, &4294967294, &0xdeadbeee, &0xefbeadde, &512, &98][..]);
 }
 
-static U64: Map<u64, &'static str> = zuk::zuk_map! {
+static U64: Maps<u64, &'static str> = maps! {
     0u64 => "zero",
     18446744073709551615u64 => "max",
     4294967296u64 => "2^32",
@@ -225,7 +227,7 @@ fn u64_keys() {
     check_absent(&U64, &[&2u64, &(u64::MAX - 1), &((1 << 32) - 1), &0xefcdab8967452301][..]);
 }
 
-static U128: Map<u128, u8> = zuk::zuk_map! {
+static U128: Maps<u128, u8> = maps! {
     0u128 => 0,
     340282366920938463463374607431768211455u128 => 1,
     18446744073709551616u128 => 2,
@@ -243,8 +245,8 @@ fn u128_keys() {
     check_absent(&U128, &[&2u128, &(1 << 127), &((1 << 64) + 1), &(u128::MAX >> 1)][..]);
 }
 
-static BOOLS: Map<bool, &'static str> = zuk::zuk_map! { true => "yes", false => "no" };
-static ONLY_TRUE: Set<bool> = zuk::zuk_set! { true };
+static BOOLS: Maps<bool, &'static str> = maps! { true => "yes", false => "no" };
+static ONLY_TRUE: Sets<bool> = sets! { true };
 
 #[test]
 fn bools() {
@@ -255,16 +257,16 @@ fn bools() {
 
 /// Sets of every integer width; the same small numbers in each, so that a
 /// key encoded with the wrong width would miss.
-static SET_I8: Set<i8> = zuk::zuk_set! { 1i8, -1i8, 7i8 };
-static SET_I16: Set<i16> = zuk::zuk_set! { 1i16, -1i16, 7i16 };
-static SET_I32: Set<i32> = zuk::zuk_set! { 1i32, -1i32, 7i32 };
-static SET_I64: Set<i64> = zuk::zuk_set! { 1i64, -1i64, 7i64 };
-static SET_I128: Set<i128> = zuk::zuk_set! { 1i128, -1i128, 7i128 };
-static SET_U8: Set<u8> = zuk::zuk_set! { 1u8, 255u8, 7u8 };
-static SET_U16: Set<u16> = zuk::zuk_set! { 1u16, 65535u16, 7u16 };
-static SET_U32: Set<u32> = zuk::zuk_set! { 1u32, 4294967295u32, 7u32 };
-static SET_U64: Set<u64> = zuk::zuk_set! { 1u64, 18446744073709551615u64, 7u64 };
-static SET_U128: Set<u128> = zuk::zuk_set! { 1u128, 340282366920938463463374607431768211455u128, 7u128 };
+static SET_I8: Sets<i8> = sets! { 1i8, -1i8, 7i8 };
+static SET_I16: Sets<i16> = sets! { 1i16, -1i16, 7i16 };
+static SET_I32: Sets<i32> = sets! { 1i32, -1i32, 7i32 };
+static SET_I64: Sets<i64> = sets! { 1i64, -1i64, 7i64 };
+static SET_I128: Sets<i128> = sets! { 1i128, -1i128, 7i128 };
+static SET_U8: Sets<u8> = sets! { 1u8, 255u8, 7u8 };
+static SET_U16: Sets<u16> = sets! { 1u16, 65535u16, 7u16 };
+static SET_U32: Sets<u32> = sets! { 1u32, 4294967295u32, 7u32 };
+static SET_U64: Sets<u64> = sets! { 1u64, 18446744073709551615u64, 7u64 };
+static SET_U128: Sets<u128> = sets! { 1u128, 340282366920938463463374607431768211455u128, 7u128 };
 
 #[test]
 fn sets_of_every_width() {
@@ -285,8 +287,8 @@ fn sets_of_every_width() {
 
 /// Hex digits run straight into the suffix (`0xbu8` is 11 with suffix u8),
 /// and underscores may stand anywhere after the first digit.
-static RADIX_EDGES: Set<u8> = zuk::zuk_set! { 0xbu8, 0xeu8, 0b10u8, 0o7u8, 1_0_u8, 0xf_fu8, 0x_1_u8 };
-static HEX_E: Set<u16> = zuk::zuk_set! { 0xfu16, 0x1eu16, 0xe_eu16 };
+static RADIX_EDGES: Sets<u8> = sets! { 0xbu8, 0xeu8, 0b10u8, 0o7u8, 1_0_u8, 0xf_fu8, 0x_1_u8 };
+static HEX_E: Sets<u16> = sets! { 0xfu16, 0x1eu16, 0xe_eu16 };
 
 #[test]
 fn radix_and_separator_edges() {

@@ -1,10 +1,11 @@
 //! Text and byte keys: every literal form rustc accepts for them must be
-//! evaluated to the same bytes the runtime hashes at lookup.
+//! evaluated to the same bytes the runtime hashes at lookup, in both
+//! families (every table is built from one body by each).
 
-use zuk::{Map, Set};
+use zuk_e2e::{each, maps, sets, Maps, Sets};
 use zuk_e2e::{check_absent, check_map, check_not_in, check_set};
 
-static ESCAPES: Map<&'static str, u32> = zuk::zuk_map! {
+static ESCAPES: Maps<&'static str, u32> = maps! {
     "plain" => 0,
     "" => 1,
     "\n" => 2,
@@ -76,15 +77,15 @@ fn escapes_and_raw_strings() {
     );
     // Lookups take any `&str`, not only literals.
     let owned = String::from("日本") + "語";
-    assert_eq!(ESCAPES.get(owned.as_str()), Some(&17));
-    assert_eq!(ESCAPES.get(&owned[..]), Some(&17));
-    assert_eq!(ESCAPES.get(&"plain".to_uppercase().to_lowercase()[..]), Some(&0));
-    assert_eq!(ESCAPES["\u{1f980}"], 18);
+    each!(ESCAPES, |t| assert_eq!(t.get(owned.as_str()), Some(&17)));
+    each!(ESCAPES, |t| assert_eq!(t.get(&owned[..]), Some(&17)));
+    each!(ESCAPES, |t| assert_eq!(t.get(&"plain".to_uppercase().to_lowercase()[..]), Some(&0)));
+    each!(ESCAPES, |t| assert_eq!(t["\u{1f980}"], 18));
 }
 
 /// Keys that differ only in case, length or one byte, so that a lookup must
 /// compare the whole key and not stop at a hash match of a neighbour.
-static NEIGHBOURS: Map<&'static str, usize> = zuk::zuk_map! {
+static NEIGHBOURS: Maps<&'static str, usize> = maps! {
     "a" => 0, "b" => 1, "A" => 2, "aa" => 3, "ab" => 4, "ba" => 5, "aaa" => 6,
     "key" => 7, "Key" => 8, "KEY" => 9, "key1" => 10, "key2" => 11, "key10" => 12,
     "ke" => 13, "k" => 14, "\0" => 15, "\0\0" => 16, "a\0" => 17, " a" => 18, "a " => 19,
@@ -110,7 +111,7 @@ fn near_neighbours() {
     );
 }
 
-static EMPTY_KEY_ONLY: Map<&'static str, &'static str> = zuk::zuk_map! { "" => "empty" };
+static EMPTY_KEY_ONLY: Maps<&'static str, &'static str> = maps! { "" => "empty" };
 
 #[test]
 fn empty_string_is_a_key() {
@@ -118,7 +119,7 @@ fn empty_string_is_a_key() {
     check_absent(&EMPTY_KEY_ONLY, &[" ", "\0", "e"]);
 }
 
-static WORDS: Set<&'static str> = zuk::zuk_set! {
+static WORDS: Sets<&'static str> = sets! {
     "fn", "let", "match", r"r#raw", "é", "\u{E8}", "ж", "🦀🦀", "",
 };
 
@@ -129,7 +130,7 @@ fn string_set() {
 }
 
 /// Byte strings of several lengths share the key type `&'static [u8]`.
-static BYTES: Map<&'static [u8], u8> = zuk::zuk_map! {
+static BYTES: Maps<&'static [u8], u8> = maps! {
     b"ab" => 0,
     b"" => 1,
     b"\x00\xff" => 2,
@@ -164,14 +165,14 @@ fn byte_strings() {
     check_absent(&BYTES, &absent);
     // Any byte-slice form finds the key.
     let v: Vec<u8> = vec![b'a', b'b', b'c'];
-    assert_eq!(BYTES.get(&v[..]), Some(&7));
-    assert_eq!(BYTES.get(&b"ab"[..]), Some(&0));
-    assert_eq!(BYTES.get(b"ab"), Some(&0));
-    assert_eq!(BYTES.get("ab".as_bytes()), Some(&0));
+    each!(BYTES, |t| assert_eq!(t.get(&v[..]), Some(&7)));
+    each!(BYTES, |t| assert_eq!(t.get(&b"ab"[..]), Some(&0)));
+    each!(BYTES, |t| assert_eq!(t.get(b"ab"), Some(&0)));
+    each!(BYTES, |t| assert_eq!(t.get("ab".as_bytes()), Some(&0)));
 }
 
 /// Byte strings of one length keep their array-reference type.
-static SAME_LENGTH: Map<&'static [u8; 3], char> = zuk::zuk_map! {
+static SAME_LENGTH: Maps<&'static [u8; 3], char> = maps! {
     b"abc" => 'a', b"ABC" => 'b', br"\x0" => 'c', b"\x00\x01\x02" => 'd',
 };
 
@@ -180,15 +181,15 @@ fn byte_strings_of_one_length() {
     check_map(&SAME_LENGTH, &[(b"abc", 'a'), (b"ABC", 'b'), (b"\\x0", 'c'), (&[0, 1, 2], 'd')]);
     check_absent(&SAME_LENGTH, &[b"abd", b"aBC", b"\0\0\0"]);
     // Borrowed as a slice, and through the array type itself.
-    assert_eq!(SAME_LENGTH.get(&b"ABC"[..]), Some(&'b'));
-    assert_eq!(SAME_LENGTH.get(&[0u8, 1, 2]), Some(&'d'));
-    assert_eq!(SAME_LENGTH.get(&b"abcd"[..]), None);
-    assert_eq!(SAME_LENGTH.get(&b"ab"[..]), None);
+    each!(SAME_LENGTH, |t| assert_eq!(t.get(&b"ABC"[..]), Some(&'b')));
+    each!(SAME_LENGTH, |t| assert_eq!(t.get(&[0u8, 1, 2]), Some(&'d')));
+    each!(SAME_LENGTH, |t| assert_eq!(t.get(&b"abcd"[..]), None));
+    each!(SAME_LENGTH, |t| assert_eq!(t.get(&b"ab"[..]), None));
 }
 
 /// Byte arrays are owned `[u8; N]` keys; elements may be unsuffixed or `u8`
 /// and written in any radix.
-static ARRAYS: Map<[u8; 2], u16> = zuk::zuk_map! {
+static ARRAYS: Maps<[u8; 2], u16> = maps! {
     [97, 98u8] => 0,
     [0, 0] => 1,
     [255, 0xffu8] => 2,
@@ -206,22 +207,22 @@ fn byte_arrays() {
     );
     check_absent(&ARRAYS, &[&[97u8, 97], &[1, 0], &[255, 254], &[16, 17]][..]);
     // Byte strings and slices find array keys: same bytes, same encoding.
-    assert_eq!(ARRAYS.get(b"ab"), Some(&0));
-    assert_eq!(ARRAYS.get(&b"ba"[..]), Some(&5));
-    assert_eq!(ARRAYS.get(&[97u8, 98, 0][..]), None);
-    assert_eq!(ARRAYS.get(&b"a"[..]), None);
+    each!(ARRAYS, |t| assert_eq!(t.get(b"ab"), Some(&0)));
+    each!(ARRAYS, |t| assert_eq!(t.get(&b"ba"[..]), Some(&5)));
+    each!(ARRAYS, |t| assert_eq!(t.get(&[97u8, 98, 0][..]), None));
+    each!(ARRAYS, |t| assert_eq!(t.get(&b"a"[..]), None));
 }
 
-static EMPTY_ARRAY: Map<[u8; 0], &'static str> = zuk::zuk_map! { [] => "nothing" };
+static EMPTY_ARRAY: Maps<[u8; 0], &'static str> = maps! { [] => "nothing" };
 
 #[test]
 fn empty_byte_array() {
     check_map(&EMPTY_ARRAY, &[([], "nothing")]);
-    assert_eq!(EMPTY_ARRAY.get(&b""[..]), Some(&"nothing"));
-    assert_eq!(EMPTY_ARRAY.get(&b"\0"[..]), None);
+    each!(EMPTY_ARRAY, |t| assert_eq!(t.get(&b""[..]), Some(&"nothing")));
+    each!(EMPTY_ARRAY, |t| assert_eq!(t.get(&b"\0"[..]), None));
 }
 
-static LONG_ARRAYS: Set<[u8; 16]> = zuk::zuk_set! {
+static LONG_ARRAYS: Sets<[u8; 16]> = sets! {
     [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15],
     [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16],
     [255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255],
@@ -241,7 +242,7 @@ fn long_byte_arrays() {
     check_not_in(&LONG_ARRAYS, &[&c[..], &[0u8; 16][..], &[255u8; 16][..15]]);
 }
 
-static BYTE_SET: Set<&'static [u8]> = zuk::zuk_set! { b"GET", b"POST", b"", br"\", b"\xF0\x9F\xA6\x80" };
+static BYTE_SET: Sets<&'static [u8]> = sets! { b"GET", b"POST", b"", br"\", b"\xF0\x9F\xA6\x80" };
 
 #[test]
 fn byte_string_set() {
@@ -252,7 +253,7 @@ fn byte_string_set() {
 /// One key of every length up to three hash blocks and a few beyond, so that
 /// every tail length of the 8-byte hash blocks is laid out at expansion and
 /// looked up at run time.
-static LENGTHS: Set<&'static str> = zuk::zuk_set! {
+static LENGTHS: Sets<&'static str> = sets! {
     "",
     "b",
     "cj",
@@ -287,7 +288,7 @@ static LENGTHS: Set<&'static str> = zuk::zuk_set! {
     "u18fmt07elsz6dkry5cjqx4bipw3ahov29gnu18fmt07elsz6dkry5cjqx4bipw3ahov29gnu18fmt07elsz6dkry5cjqx4bipw3ahov29gnu18fmt07elsz6dkry5cjqx4bipw3ahov29gnu18fmt07elsz6dkry5cjqx4bipw3ahov29gnu18fmt07elsz6dkry5cj",
 };
 
-static BYTE_LENGTHS: Set<&'static [u8]> = zuk::zuk_set! {
+static BYTE_LENGTHS: Sets<&'static [u8]> = sets! {
     b"",
     b"\x01",
     b"\x02\x27",
@@ -331,17 +332,17 @@ fn every_tail_length() {
         .map(|&n| (0..n).map(|i| alpha[(i * 7 + n) % alpha.len()] as char).collect())
         .collect();
     // Queries built at run time, so they cannot share storage with the keys.
-    assert_eq!(LENGTHS.len(), lens.len());
+    each!(LENGTHS, |t| assert_eq!(t.len(), lens.len()));
     for t in &texts {
-        assert_eq!(LENGTHS.get_key(t.as_str()).copied(), Some(t.as_str()), "length {}", t.len());
+        each!(LENGTHS, |s| assert_eq!(s.get_key(t.as_str()).copied(), Some(t.as_str()), "length {}", t.len()));
     }
     let longer: Vec<String> = texts.iter().map(|t| format!("{}a", t)).collect();
     check_not_in(&LENGTHS, &longer.iter().map(String::as_str).collect::<Vec<_>>());
 
     let bytes: Vec<Vec<u8>> = lens.iter().map(|&n| (0..n).map(|i| ((i * 37 + n) % 256) as u8).collect()).collect();
-    assert_eq!(BYTE_LENGTHS.len(), lens.len());
+    each!(BYTE_LENGTHS, |t| assert_eq!(t.len(), lens.len()));
     for b in &bytes {
-        assert_eq!(BYTE_LENGTHS.get_key(b.as_slice()).copied(), Some(b.as_slice()), "length {}", b.len());
+        each!(BYTE_LENGTHS, |s| assert_eq!(s.get_key(b.as_slice()).copied(), Some(b.as_slice()), "length {}", b.len()));
     }
     let shorter: Vec<&[u8]> = bytes.iter().filter(|b| b.len() > 1).map(|b| &b[1..]).collect();
     check_not_in(&BYTE_LENGTHS, &shorter);

@@ -1,8 +1,9 @@
 //! Value expressions are copied into the table as written. These tables use
 //! value forms whose commas, `=>`, `<` and `|` must not be mistaken for the
-//! separators of the entry list.
+//! separators of the entry list; each is built by both families.
 
-use zuk::Map;
+use zuk::{FastMap, Map};
+use zuk_e2e::{each, maps, Maps};
 use zuk_e2e::{check_absent, check_map};
 
 #[derive(Debug, PartialEq)]
@@ -25,7 +26,7 @@ const fn double(x: u32) -> u32 {
 const BASE: u32 = 40;
 
 #[allow(unused_unsafe)]
-static ARITHMETIC: Map<u8, u32> = zuk::zuk_map! {
+static ARITHMETIC: Maps<u8, u32> = maps! {
     0u8 => 1 + 2 * 3,
     1u8 => (1 + 2) * 3,
     2u8 => 1 << 3 | 1,
@@ -74,7 +75,7 @@ fn arithmetic_and_const_calls() {
 // compilers (1.63 among them) do not, and reject such a table with E0716;
 // build.rs finds out which kind of compiler this is.
 #[cfg(value_temporaries_extended)]
-static CONTROL_FLOW: Map<u8, u32> = zuk::zuk_map! {
+static CONTROL_FLOW: Maps<u8, u32> = maps! {
     0u8 => { let a = 2; let b = a * a; b + 1 },
     1u8 => if 1 < 2 { 10 } else { 20 },
     2u8 => match 3 { 1 => 100, 2 | 3 => 200, _ => 300 },
@@ -91,7 +92,7 @@ fn control_flow() {
     check_map(&CONTROL_FLOW, &[(0, 5), (1, 10), (2, 200), (3, 10), (4, 1), (5, 6), (6, 3), (7, 5)]);
 }
 
-static COMPOUND: Map<&'static str, Shape> = zuk::zuk_map! {
+static COMPOUND: Maps<&'static str, Shape> = maps! {
     "dot" => Shape::Dot,
     "line" => Shape::Line(Point { x: 1, y: 2 }, Point { x: -3, y: 4 }),
     "square" => Shape::Named { name: "square", sides: 4 },
@@ -114,7 +115,7 @@ fn struct_and_enum_values() {
 
 type Row = (Option<(u8, char)>, [u16; 3], &'static [i8], &'static str);
 
-static TUPLES: Map<char, Row> = zuk::zuk_map! {
+static TUPLES: Maps<char, Row> = maps! {
     'a' => (Some((1, 'x')), [1, 2, 3], &[-1, 0, 1], "first"),
     'b' => (None, [0; 3], &[], ""),
     'c' => (Some((u8::MAX, '\u{1F980}')), [4, 5, 6], &[i8::MIN], "a, b => c"),
@@ -133,7 +134,7 @@ fn tuples_arrays_options_and_slices() {
     check_absent(&TUPLES, &[&'d', &'A', &'x']);
 }
 
-static OPS: Map<&'static str, fn(u8, u8) -> u8> = zuk::zuk_map! {
+static OPS: Maps<&'static str, fn(u8, u8) -> u8> = maps! {
     "add" => |a: u8, b: u8| a + b,
     "sub" => |a: u8, b: u8| -> u8 { a - b },
     "first" => |a, _| a,
@@ -143,17 +144,19 @@ static OPS: Map<&'static str, fn(u8, u8) -> u8> = zuk::zuk_map! {
 
 #[test]
 fn closures_as_fn_pointers() {
-    assert_eq!(OPS.len(), 5);
-    assert_eq!(OPS["add"](2, 3), 5);
-    assert_eq!(OPS["sub"](9, 3), 6);
-    assert_eq!(OPS["first"](4, 1), 4);
-    assert_eq!(OPS["max"](4, 9), 9);
-    assert_eq!(OPS["pick"](0, 8), 8);
-    assert_eq!(OPS["pick"](3, 8), 3);
-    assert!(OPS.get("mul").is_none());
-    let mut names: Vec<&str> = OPS.keys().copied().collect();
-    names.sort_unstable();
-    assert_eq!(names, ["add", "first", "max", "pick", "sub"]);
+    each!(OPS, |t| assert_eq!(t.len(), 5));
+    each!(OPS, |t| assert_eq!(t["add"](2, 3), 5));
+    each!(OPS, |t| assert_eq!(t["sub"](9, 3), 6));
+    each!(OPS, |t| assert_eq!(t["first"](4, 1), 4));
+    each!(OPS, |t| assert_eq!(t["max"](4, 9), 9));
+    each!(OPS, |t| assert_eq!(t["pick"](0, 8), 8));
+    each!(OPS, |t| assert_eq!(t["pick"](3, 8), 3));
+    each!(OPS, |t| assert!(t.get("mul").is_none()));
+    each!(OPS, |t| {
+        let mut names: Vec<&str> = t.keys().copied().collect();
+        names.sort_unstable();
+        assert_eq!(names, ["add", "first", "max", "pick", "sub"]);
+    });
 }
 
 static NESTED: Map<&'static str, Map<u8, char>> = zuk::zuk_map! {
@@ -161,27 +164,35 @@ static NESTED: Map<&'static str, Map<u8, char>> = zuk::zuk_map! {
     "upper" => zuk::zuk_map! { 0u8 => 'A', 1u8 => 'B' },
     "none" => zuk::zuk_map! {},
 };
+static NESTED_FAST: FastMap<&'static str, FastMap<u8, char>> = zuk::zuk_fast_map! {
+    "lower" => zuk::zuk_fast_map! { 0u8 => 'a', 1u8 => 'b', 2u8 => 'c' },
+    "upper" => zuk::zuk_fast_map! { 0u8 => 'A', 1u8 => 'B' },
+    "none" => zuk::zuk_fast_map! {},
+};
 
-static NESTED_SETS: Map<u8, zuk::Set<&'static str>> = zuk::zuk_map! {
+static NESTED_SETS: Maps<u8, zuk::Set<&'static str>> = maps! {
     1u8 => zuk::zuk_set! { "one", "uno" },
     2u8 => zuk::zuk_set! { "two", "dos", "deux" },
 };
 
 #[test]
 fn tables_as_values() {
-    assert_eq!(NESTED.len(), 3);
+    assert_eq!((NESTED.len(), NESTED_FAST.len()), (3, 3));
     check_map(&NESTED["lower"], &[(0, 'a'), (1, 'b'), (2, 'c')]);
     check_map(&NESTED["upper"], &[(0, 'A'), (1, 'B')]);
     check_map(&NESTED["none"], &[]);
-    assert!(NESTED_SETS[&1].contains("uno"));
-    assert!(NESTED_SETS[&2].contains("deux"));
-    assert!(!NESTED_SETS[&2].contains("one"));
-    assert_eq!(NESTED_SETS[&2].len(), 3);
+    check_map(&NESTED_FAST["lower"], &[(0, 'a'), (1, 'b'), (2, 'c')]);
+    check_map(&NESTED_FAST["upper"], &[(0, 'A'), (1, 'B')]);
+    check_map(&NESTED_FAST["none"], &[]);
+    each!(NESTED_SETS, |t| assert!(t[&1].contains("uno")));
+    each!(NESTED_SETS, |t| assert!(t[&2].contains("deux")));
+    each!(NESTED_SETS, |t| assert!(!t[&2].contains("one")));
+    each!(NESTED_SETS, |t| assert_eq!(t[&2].len(), 3));
 }
 
 /// Values that are references to statics and arrays, and strings.
 static TABLE: [u16; 4] = [1, 2, 3, 4];
-static REFS: Map<u16, &'static [u16]> = zuk::zuk_map! {
+static REFS: Maps<u16, &'static [u16]> = maps! {
     1u16 => &TABLE,
     2u16 => &[9, 8],
     3u16 => &[],
@@ -190,7 +201,7 @@ static REFS: Map<u16, &'static [u16]> = zuk::zuk_map! {
 #[test]
 fn references() {
     check_map(&REFS, &[(1, &[1, 2, 3, 4][..]), (2, &[9, 8][..]), (3, &[][..])]);
-    assert!(core::ptr::eq(REFS[&1], &TABLE[..]));
+    each!(REFS, |t| assert!(core::ptr::eq(t[&1], &TABLE[..])));
 }
 
 const fn r#loop() -> u32 {
@@ -200,7 +211,7 @@ const fn r#loop() -> u32 {
 /// Values whose tokens are easy to mangle on the way through the macro:
 /// lifetimes next to character literals, labels, raw identifiers, joint
 /// operators (`||`, `>>`, `..=`), attributes and nested generics.
-static TRICKY: Map<char, u32> = zuk::zuk_map! {
+static TRICKY: Maps<char, u32> = maps! {
     'a' => { const S: &'static str = "ab"; S.len() as u32 },
     '\'' => 'outer: loop { loop { break 'outer 3; } },
     'b' => r#loop(),
@@ -214,16 +225,16 @@ static TRICKY: Map<char, u32> = zuk::zuk_map! {
     'l' => (1i32 - -1) as u32,
 };
 
-static THUNKS: Map<u8, fn() -> u8> = zuk::zuk_map! {
+static THUNKS: Maps<u8, fn() -> u8> = maps! {
     0u8 => || 5,
     1u8 => || { 6 },
     2u8 => || -> u8 { 7 },
     3u8 => || if true || false { 8 } else { 0 },
 };
 
-static RANGES: Map<char, core::ops::Range<u32>> = zuk::zuk_map! { 'a' => 0..10, 'b' => 5..5 };
-static INCLUSIVE: Map<char, core::ops::RangeInclusive<u8>> = zuk::zuk_map! { 'a' => 1..=3, 'z' => 0..=255 };
-static UPTO: Map<char, core::ops::RangeTo<u8>> = zuk::zuk_map! { 'a' => ..3 };
+static RANGES: Maps<char, core::ops::Range<u32>> = maps! { 'a' => 0..10, 'b' => 5..5 };
+static INCLUSIVE: Maps<char, core::ops::RangeInclusive<u8>> = maps! { 'a' => 1..=3, 'z' => 0..=255 };
+static UPTO: Maps<char, core::ops::RangeTo<u8>> = maps! { 'a' => ..3 };
 
 #[test]
 fn tricky_tokens() {
@@ -244,7 +255,7 @@ fn tricky_tokens() {
         ],
     );
     for (k, want) in [(0u8, 5u8), (1, 6), (2, 7), (3, 8)] {
-        assert_eq!(THUNKS[&k](), want);
+        each!(THUNKS, |t| assert_eq!(t[&k](), want));
     }
     check_map(&RANGES, &[('a', 0..10), ('b', 5..5)]);
     check_absent(&TRICKY, &[&'e', &'i', &'"', &'m']);

@@ -1,7 +1,7 @@
 //! The fast table family's hash and table rules.
 //!
 //! The generator lays a fast table out with exactly these functions (its C++
-//! twin is `shared/include/zuk/fast_hash.hpp`; `docs/fast-hash.md` defines
+//! twin is `core/shared/include/zuk/fast_hash.hpp`; `docs/fast-hash.md` defines
 //! both), so every detail here is fixed: changing any of it makes lookups
 //! miss.
 //!
@@ -9,6 +9,7 @@
 //! its bytes and their number, so a query hashes like the stored key it
 //! compares equal to: `&str` like `&[u8]`, `[u8; N]` like `&[u8]`. Integer,
 //! `char` and `bool` keys are hashed from their value, with one multiply.
+//! `ZukHash::zuk_fast_hash` is this hash of a value's encoding.
 
 /// The second operand's seed is `seed ^ SEED_MIX`.
 pub const SEED_MIX: u64 = 0x243F_6A88_85A3_08D3;
@@ -37,18 +38,20 @@ fn length_mix(len: usize) -> u64 {
     (len as u64).wrapping_mul(LENGTH_MIX)
 }
 
-/// A key of up to 8 bytes as the little-endian word `v`; it enters both
-/// operands, so one multiply suffices. The length goes into the second
-/// operand's seed.
+/// A key of up to 8 bytes as the little-endian word `v`, in one 64-bit
+/// multiply: `v` enters both operands, the second rotated by half a word
+/// (which no other key can swap with the first) and with the length in it;
+/// the product's high half is folded into the low one.
 #[inline(always)]
-fn hash_word(v: u64, len: usize, seed: u64) -> u64 {
-    fold_mul(v ^ seed, v ^ seed ^ SEED_MIX ^ length_mix(len))
+pub(crate) fn hash_word(v: u64, len: usize, seed: u64) -> u64 {
+    let p = (v ^ seed).wrapping_mul((v ^ seed ^ SEED_MIX).rotate_left(32) ^ length_mix(len));
+    p ^ (p >> 32)
 }
 
 /// A key of 9 to 16 bytes as its first and last 8; the length is folded in
 /// after the multiply, where no choice of bytes can cancel it.
 #[inline(always)]
-fn hash_pair(a: u64, b: u64, len: usize, seed: u64) -> u64 {
+pub(crate) fn hash_pair(a: u64, b: u64, len: usize, seed: u64) -> u64 {
     mix_block(a ^ seed, b ^ seed ^ SEED_MIX) ^ length_mix(len)
 }
 
@@ -96,82 +99,64 @@ pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
     hash_word(v, len, seed)
 }
 
-/// A key type of the fast tables.
-///
-/// `fast_hash` is the hash of the value's encoding (see the module
-/// documentation) under the table's seed.
-pub trait FastHash {
-    /// The hash of `self` under `seed`.
-    fn fast_hash(&self, seed: u64) -> u64;
+/// The hash of a byte string given in pieces: [`hash_bytes`] of their
+/// concatenation. This is how keys of types outside this crate are hashed,
+/// through their `ZukHash::zuk_hash`; nothing is allocated.
+#[derive(Clone, Debug)]
+pub(crate) struct Stream {
+    seed: u64,
+    acc: u64,
+    len: usize,
+    /// The last block mixed into `acc`: the final 16 bytes may reach back
+    /// into it.
+    last: [u8; 16],
+    /// Bytes not mixed in yet; at most 16 between writes.
+    pending: [u8; 32],
+    npending: usize,
 }
 
-impl FastHash for str {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        hash_bytes(self.as_bytes(), seed)
+impl Stream {
+    #[inline]
+    pub(crate) const fn new(seed: u64) -> Stream {
+        Stream {
+            seed,
+            acc: seed ^ SEED_MIX,
+            len: 0,
+            last: [0; 16],
+            pending: [0; 32],
+            npending: 0,
+        }
     }
-}
 
-impl FastHash for [u8] {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        hash_bytes(self, seed)
-    }
-}
-
-impl<const N: usize> FastHash for [u8; N] {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        hash_bytes(self, seed)
-    }
-}
-
-macro_rules! word_fast_hash {
-    ($($t:ty => $u:ty),*) => {$(
-        impl FastHash for $t {
-            #[inline(always)]
-            fn fast_hash(&self, seed: u64) -> u64 {
-                hash_word(*self as $u as u64, core::mem::size_of::<$t>(), seed)
+    pub(crate) fn write(&mut self, mut msg: &[u8]) {
+        self.len = self.len.wrapping_add(msg.len());
+        while !msg.is_empty() {
+            let take = (self.pending.len() - self.npending).min(msg.len());
+            self.pending[self.npending..self.npending + take].copy_from_slice(&msg[..take]);
+            self.npending += take;
+            msg = &msg[take..];
+            // A block is mixed in only once a byte follows it, as in
+            // `hash_bytes`: the last 16 bytes finish the hash instead.
+            if self.npending > 16 {
+                let block = &self.pending[..16];
+                self.acc = mix_block(word64(block) ^ self.seed, word64(&block[8..]) ^ self.acc);
+                self.last.copy_from_slice(block);
+                self.pending.copy_within(16..self.npending, 0);
+                self.npending -= 16;
             }
         }
-    )*};
-}
-
-word_fast_hash!(u8 => u8, u16 => u16, u32 => u32, u64 => u64,
-                i8 => u8, i16 => u16, i32 => u32, i64 => u64);
-
-impl FastHash for u128 {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        hash_pair(*self as u64, (*self >> 64) as u64, 16, seed)
     }
-}
 
-impl FastHash for i128 {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        (*self as u128).fast_hash(seed)
-    }
-}
-
-impl FastHash for bool {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        hash_word(*self as u64, 1, seed)
-    }
-}
-
-impl FastHash for char {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        hash_word(*self as u32 as u64, 4, seed)
-    }
-}
-
-impl<T: ?Sized + FastHash> FastHash for &T {
-    #[inline(always)]
-    fn fast_hash(&self, seed: u64) -> u64 {
-        (**self).fast_hash(seed)
+    pub(crate) fn finish(&self) -> u64 {
+        if self.len <= 16 {
+            return hash_bytes(&self.pending[..self.npending], self.seed);
+        }
+        // More than 16 bytes: a block was mixed in, and 1 to 16 are pending.
+        let mut tail = [0u8; 16];
+        let from_last = 16 - self.npending;
+        tail[..from_last].copy_from_slice(&self.last[16 - from_last..]);
+        tail[from_last..].copy_from_slice(&self.pending[..self.npending]);
+        mix_block(word64(&tail) ^ self.seed, word64(&tail[8..]) ^ self.acc) ^ length_mix(self.len)
     }
 }
 

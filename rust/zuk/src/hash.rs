@@ -2,7 +2,10 @@
 //!
 //! The generator lays a table out with exactly these functions, so every
 //! detail here (byte order, key halves, output split) is fixed: changing any
-//! of it makes every lookup miss.
+//! of it makes every lookup miss. The fast tables' hash of the same
+//! encodings is in `fast_hash.rs`.
+
+use crate::fast_hash;
 
 /// The four SipHash state words.
 #[derive(Clone, Copy, Debug)]
@@ -167,6 +170,19 @@ fn hash_words<const W: usize>(
 /// pass with the same result. This form serves impls outside this crate.
 #[derive(Clone, Debug)]
 pub struct Hasher {
+    sink: Sink,
+}
+
+/// What a hasher computes: SipHash, or (for the fast tables' lookups of
+/// types outside this crate) the fast family's hash.
+#[derive(Clone, Debug)]
+enum Sink {
+    Sip(SipStream),
+    Fast(fast_hash::Stream),
+}
+
+#[derive(Clone, Debug)]
+struct SipStream {
     state: State,
     /// Pending bytes, little-endian in the low `ntail` bytes.
     tail: u64,
@@ -175,21 +191,9 @@ pub struct Hasher {
     length: usize,
 }
 
-impl Hasher {
-    /// Creates a hasher from the two key halves.
+impl SipStream {
     #[inline]
-    pub const fn new(k0: u64, k1: u64) -> Hasher {
-        Hasher {
-            state: State::new(k0, k1),
-            tail: 0,
-            ntail: 0,
-            length: 0,
-        }
-    }
-
-    /// Appends bytes to the message.
-    #[inline]
-    pub fn write(&mut self, msg: &[u8]) {
+    fn write(&mut self, msg: &[u8]) {
         self.length = self.length.wrapping_add(msg.len());
         let mut msg = msg;
         if self.ntail != 0 {
@@ -219,12 +223,53 @@ impl Hasher {
         self.tail = le_tail(rest);
         self.ntail = rest.len();
     }
+}
+
+impl Hasher {
+    /// Creates a hasher from the two key halves.
+    #[inline]
+    pub const fn new(k0: u64, k1: u64) -> Hasher {
+        Hasher {
+            sink: Sink::Sip(SipStream {
+                state: State::new(k0, k1),
+                tail: 0,
+                ntail: 0,
+                length: 0,
+            }),
+        }
+    }
+
+    /// A hasher that computes the fast tables' hash under `seed`.
+    #[inline]
+    pub(crate) const fn fast(seed: u64) -> Hasher {
+        Hasher {
+            sink: Sink::Fast(fast_hash::Stream::new(seed)),
+        }
+    }
+
+    /// Appends bytes to the message.
+    #[inline]
+    pub fn write(&mut self, msg: &[u8]) {
+        match &mut self.sink {
+            Sink::Sip(s) => s.write(msg),
+            Sink::Fast(f) => f.write(msg),
+        }
+    }
 
     /// Finishes the hash into its two 64-bit output words `(h1, h2)`.
     #[inline(always)]
     #[must_use]
     pub fn finish128(self) -> (u64, u64) {
-        self.state.finish(last_word(self.length, self.tail))
+        match self.sink {
+            Sink::Sip(s) => s.state.finish(last_word(s.length, s.tail)),
+            Sink::Fast(f) => (f.finish(), 0),
+        }
+    }
+
+    /// The fast hash of the message, from a hasher made by [`Hasher::fast`].
+    #[inline]
+    pub(crate) fn finish_fast(self) -> u64 {
+        self.finish128().0
     }
 }
 
@@ -260,6 +305,28 @@ pub trait ZukHash {
         self.zuk_hash(&mut state);
         state.finish128()
     }
+
+    /// The fast tables' hash of the encoding under `seed`
+    /// (`zuk::fast_hash::hash_bytes` of the bytes `zuk_hash` appends). The
+    /// impls here compute it from the value directly; there is no reason to
+    /// override it elsewhere.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        let mut state = Hasher::fast(seed);
+        self.zuk_hash(&mut state);
+        state.finish_fast()
+    }
+
+    /// The value's bytes, for the text and byte types here, whose equality
+    /// with a text or byte-slice key is the equality of these bytes; `None`
+    /// for every other type. The fast tables compare such queries inline;
+    /// there is no reason to override it elsewhere.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        None
+    }
 }
 
 impl ZukHash for str {
@@ -271,6 +338,16 @@ impl ZukHash for str {
     #[inline(always)]
     fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
         hash_bytes(k0, k1, self.as_bytes())
+    }
+
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        fast_hash::hash_bytes(self.as_bytes(), seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        Some(self.as_bytes())
     }
 }
 
@@ -284,6 +361,16 @@ impl ZukHash for [u8] {
     fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
         hash_bytes(k0, k1, self)
     }
+
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        fast_hash::hash_bytes(self, seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        Some(self)
+    }
 }
 
 impl<const N: usize> ZukHash for [u8; N] {
@@ -295,6 +382,16 @@ impl<const N: usize> ZukHash for [u8; N] {
     #[inline(always)]
     fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
         hash_bytes(k0, k1, self)
+    }
+
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        fast_hash::hash_bytes(self, seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        Some(self)
     }
 }
 
@@ -311,6 +408,11 @@ macro_rules! short_int_zuk_hash {
             #[inline(always)]
             fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
                 hash_words::<0>(k0, k1, [], *self as $u as u64, core::mem::size_of::<$t>())
+            }
+
+            #[inline(always)]
+            fn zuk_fast_hash(&self, seed: u64) -> u64 {
+                fast_hash::hash_word(*self as $u as u64, core::mem::size_of::<$t>(), seed)
             }
         }
     )*};
@@ -337,6 +439,16 @@ macro_rules! long_int_zuk_hash {
                     hash_words::<2>(k0, k1, [lo, hi], 0, 0)
                 }
             }
+
+            #[inline(always)]
+            fn zuk_fast_hash(&self, seed: u64) -> u64 {
+                let v = *self as $u;
+                if core::mem::size_of::<$t>() == 8 {
+                    fast_hash::hash_word(v as u64, 8, seed)
+                } else {
+                    fast_hash::hash_pair(v as u64, (v >> 32 >> 32) as u64, 16, seed)
+                }
+            }
         }
     )*};
 }
@@ -353,6 +465,11 @@ impl ZukHash for bool {
     fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
         hash_words::<0>(k0, k1, [], *self as u64, 1)
     }
+
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        fast_hash::hash_word(*self as u64, 1, seed)
+    }
 }
 
 impl ZukHash for char {
@@ -365,6 +482,11 @@ impl ZukHash for char {
     fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
         hash_words::<0>(k0, k1, [], *self as u64, 4)
     }
+
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        fast_hash::hash_word(*self as u64, 4, seed)
+    }
 }
 
 impl<T: ?Sized + ZukHash> ZukHash for &T {
@@ -376,6 +498,16 @@ impl<T: ?Sized + ZukHash> ZukHash for &T {
     #[inline(always)]
     fn zuk_hash128(&self, k0: u64, k1: u64) -> (u64, u64) {
         (**self).zuk_hash128(k0, k1)
+    }
+
+    #[inline(always)]
+    fn zuk_fast_hash(&self, seed: u64) -> u64 {
+        (**self).zuk_fast_hash(seed)
+    }
+
+    #[inline(always)]
+    fn zuk_bytes(&self) -> Option<&[u8]> {
+        (**self).zuk_bytes()
     }
 }
 

@@ -21,9 +21,38 @@
 //! assert!(KEYWORDS.contains("let"));
 //! ```
 //!
+//! # Two families of tables
+//!
+//! [`zuk_fast_map!`] and [`zuk_fast_set!`] take the same bodies and give the
+//! same API in a [`FastMap`] or [`FastSet`], laid out for lookup speed: a
+//! fast multiply-fold hash where [`Map`] uses SipHash-1-3, and a tag byte per
+//! slot that turns most misses away before the entry is read.
+//!
+//! - Pick the fast family for speed. It is the faster one on every key kind
+//!   and size we measure, by about half on text keys.
+//! - Pick [`zuk_map!`] when the table itself must stay put: its form (hash
+//!   key, displacements, SipHash-1-3 over the key encodings) is fixed, so a
+//!   table written out once, by a code generator or by hand, keeps working
+//!   with every version of this crate, and its iteration order never
+//!   changes. The fast family's hash and layout may still improve between
+//!   versions: a macro-built table is rebuilt by every compilation, but its
+//!   table order can differ from one version to the next.
+//!
+//! ```
+//! static COLORS: zuk::FastMap<&'static str, u32> = zuk::zuk_fast_map! {
+//!     "red" => 0xff0000,
+//!     "green" => 0x00ff00,
+//!     "blue" => 0x0000ff,
+//! };
+//!
+//! assert_eq!(COLORS.get("green"), Some(&0x00ff00));
+//! assert!(!COLORS.contains_key("cyan"));
+//! ```
+//!
 //! # The macros
 //!
-//! The pages of [`zuk_map!`] and [`zuk_set!`] describe what a body may hold:
+//! The pages of [`zuk_map!`] and [`zuk_set!`] describe what a body may hold
+//! (for both families):
 //! the syntax, the key forms with the key type and lookup types of each, what
 //! a value may be, and every error with its cause. In short:
 //!
@@ -73,10 +102,14 @@
 
 #[doc(hidden)]
 pub mod fast_hash;
+mod fast_map;
+mod fast_set;
 mod hash;
 mod map;
 mod set;
 
+pub use crate::fast_map::FastMap;
+pub use crate::fast_set::FastSet;
 pub use crate::hash::ZukHash;
 // What the emitted tables and the tests need at the crate root, but a user
 // never calls.
@@ -385,5 +418,208 @@ pub use zuk_macros::expr_shim_zuk_map as zuk_map;
 #[doc(inline)]
 pub use zuk_macros::expr_shim_zuk_set as zuk_set;
 
+/// Builds a [`FastMap`] at compile time: the table of a [`zuk_map!`] body,
+/// laid out for lookup speed.
+///
+/// ```
+/// static ENTITIES: zuk::FastMap<&str, char> = zuk::zuk_fast_map! {
+///     "amp" => '&',
+///     "lt" => '<',
+///     "gt" => '>',
+///     "copy" => '©',
+/// };
+///
+/// assert_eq!(ENTITIES.get("lt"), Some(&'<'));
+/// assert_eq!(ENTITIES["copy"], '©');
+/// assert_eq!(ENTITIES.get("nbsp"), None);
+/// ```
+///
+/// The body is exactly a [`zuk_map!`] body: the same syntax, keys, values,
+/// errors and checks, at the same tokens. Only the table differs. The keys
+/// are hashed with a seeded multiply-fold hash (one 64×64-bit multiply for
+/// keys of up to 16 bytes) instead of SipHash-1-3; every bucket of about
+/// five keys has a pilot word that places its keys, and every slot a tag
+/// byte from its key's hash. A lookup hashes the key, reads one pilot and
+/// one tag, and compares the one entry only when the tag matches, so most
+/// misses never read an entry. The table costs 2.6 bytes a key beyond the
+/// entries (`zuk_map!`: 1.6).
+///
+/// Use it for speed; use [`zuk_map!`] when the form of the table must stay
+/// fixed (see [Two families of tables](crate#two-families-of-tables)). The
+/// expansion is a constant expression of type `zuk::FastMap<K, V>` that can
+/// initialise a `static` or `const` item or stand wherever an expression
+/// can.
+///
+/// # Syntax
+///
+/// ```text
+/// zuk_fast_map! { KEY => VALUE, KEY => VALUE, ... }
+/// ```
+///
+/// As for [`zuk_map!`]: entries separated by commas, a trailing comma
+/// allowed, an empty body an empty map whose types must be written out, any
+/// delimiters. Comment entries with `//`.
+///
+#[doc = include_str!("../doc/keys.md")]
+///
+/// # Values
+///
+/// The values are copied into a `'static` array as written, exactly as in
+/// [`zuk_map!`](crate::zuk_map#values): any constant expression in a `static`
+/// or `const` item, and in a `let` only what rustc promotes to a constant.
+/// A local variable there is the error E0716, "temporary value dropped while
+/// borrowed":
+///
+/// ```compile_fail,E0716
+/// let base = 10;
+/// let m = zuk::zuk_fast_map! { "a" => base, "b" => base + 1 };
+/// assert_eq!(m["b"], 11);
+/// ```
+///
+/// A `const` in its place, or the table in a `static`, works:
+///
+/// ```
+/// const BASE: i32 = 10;
+///
+/// let m = zuk::zuk_fast_map! { "a" => BASE, "b" => BASE + 1 };
+/// assert_eq!(m["b"], 11);
+/// ```
+///
+#[doc = include_str!("../doc/errors.md")]
+///
+/// An unsuffixed integer key, for example, is not a key:
+///
+/// ```compile_fail
+/// static NAMES: zuk::FastMap<u32, &str> = zuk::zuk_fast_map! { 1 => "one", 2 => "two" };
+/// ```
+///
+/// # Examples
+///
+/// Integer keys, looked up by reference; iteration follows the table's order:
+///
+/// ```
+/// use zuk::FastMap;
+///
+/// static STATUS: FastMap<u16, &str> = zuk::zuk_fast_map! {
+///     200u16 => "OK",
+///     301u16 => "Moved Permanently",
+///     404u16 => "Not Found",
+///     500u16 => "Internal Server Error",
+/// };
+///
+/// assert_eq!(STATUS[&404], "Not Found");
+/// assert_eq!(STATUS.get(&418), None);
+///
+/// let mut codes: Vec<u16> = STATUS.keys().copied().collect();
+/// codes.sort();
+/// assert_eq!(codes, [200, 301, 404, 500]);
+/// ```
+///
+/// Byte strings of different lengths in one table, found by a slice of the
+/// input:
+///
+/// ```
+/// static MAGIC: zuk::FastMap<&[u8], &str> = zuk::zuk_fast_map! {
+///     b"\x89PNG" => "png",
+///     b"GIF8" => "gif",
+///     b"\xff\xd8\xff" => "jpeg",
+///     b"%PDF-" => "pdf",
+/// };
+///
+/// let file: &[u8] = b"GIF89a...";
+/// let kind = (3..=5).find_map(|n| file.get(..n).and_then(|head| MAGIC.get(head)));
+/// assert_eq!(kind, Some(&"gif"));
+/// ```
+///
+/// A keyword table with its enum, from one list of a `macro_rules!` macro:
+///
+/// ```
+/// macro_rules! keywords {
+///     ($($text:literal => $name:ident),* $(,)?) => {
+///         #[derive(Clone, Copy, Debug, PartialEq)]
+///         enum Keyword { $($name),* }
+///         static KEYWORDS: zuk::FastMap<&str, Keyword> = zuk::zuk_fast_map! {
+///             $($text => Keyword::$name),*
+///         };
+///     };
+/// }
+///
+/// keywords! { "fn" => Fn, "let" => Let, "match" => Match }
+///
+/// assert_eq!(KEYWORDS.get("let"), Some(&Keyword::Let));
+/// assert_eq!(KEYWORDS.get("var"), None);
+/// ```
+#[doc(inline)]
+pub use zuk_macros::expr_shim_zuk_fast_map as zuk_fast_map;
+
+/// Builds a [`FastSet`] at compile time: the table of a [`zuk_set!`] body,
+/// laid out for lookup speed.
+///
+/// ```
+/// static VOWELS: zuk::FastSet<char> = zuk::zuk_fast_set! { 'a', 'e', 'i', 'o', 'u' };
+///
+/// assert!(VOWELS.contains(&'e'));
+/// assert!(!VOWELS.contains(&'y'));
+/// assert_eq!(VOWELS.len(), 5);
+/// ```
+///
+/// A fast set is a [`FastMap`] whose values are `()`; the body is exactly a
+/// [`zuk_set!`] body, and [`zuk_fast_map!`] describes the table. Use it for
+/// speed; use [`zuk_set!`] when the form of the table must stay fixed.
+///
+/// # Syntax
+///
+/// ```text
+/// zuk_fast_set! { KEY, KEY, ... }
+/// ```
+///
+/// Keys separated by commas, a trailing comma allowed, an empty body an
+/// empty set whose type must be written out, any delimiters.
+///
+#[doc = include_str!("../doc/keys.md")]
+///
+#[doc = include_str!("../doc/errors.md")]
+///
+/// A set has no values, so `=>` in its body is the error "expected `,`":
+///
+/// ```compile_fail
+/// static ODD: zuk::FastSet<u8> = zuk::zuk_fast_set! { 1u8 => true, 3u8 => true };
+/// ```
+///
+/// # Examples
+///
+/// Keywords, looked up by `&str`:
+///
+/// ```
+/// static KEYWORDS: zuk::FastSet<&str> = zuk::zuk_fast_set! {
+///     "as", "break", "const", "continue", "crate", "else", "enum", "extern",
+///     "fn", "for", "if", "impl", "in", "let", "loop", "match", "mod", "move",
+///     "mut", "pub", "ref", "return", "static", "struct", "trait", "type",
+///     "unsafe", "use", "where", "while",
+/// };
+///
+/// let word = String::from("match");
+/// assert!(KEYWORDS.contains(word.as_str()));
+/// assert!(!KEYWORDS.contains("matches"));
+/// ```
+///
+/// Byte strings of different lengths, in one set of type `FastSet<&[u8]>`,
+/// and signed integers in a `let`:
+///
+/// ```
+/// static METHODS: zuk::FastSet<&[u8]> = zuk::zuk_fast_set! { b"GET", b"HEAD", b"POST", b"DELETE" };
+/// let special = zuk::zuk_fast_set! { -1i32, 0i32, 0x7fff_ffffi32 };
+///
+/// let request: &[u8] = b"HEAD /index.html HTTP/1.1";
+/// assert!(METHODS.contains(request.split(|&b| b == b' ').next().unwrap()));
+/// assert!(!METHODS.contains(b"PATCH"));
+/// assert!(special.contains(&-1));
+/// assert!(!special.contains(&1));
+/// ```
+#[doc(inline)]
+pub use zuk_macros::expr_shim_zuk_fast_set as zuk_fast_set;
+
 #[doc(hidden)]
-pub use zuk_macros::{_expr_shim_zuk_map, _expr_shim_zuk_set};
+pub use zuk_macros::{
+    _expr_shim_zuk_fast_map, _expr_shim_zuk_fast_set, _expr_shim_zuk_map, _expr_shim_zuk_set,
+};

@@ -99,6 +99,22 @@ impl<const N: usize> KeyEq<[u8; N]> for &[u8] {
     }
 }
 
+/// The last step of a lookup in either family: the entry in `slot`, if it
+/// holds `key`.
+#[inline(always)]
+pub(crate) fn probe<'a, K, V, Q>(entries: &'a [(K, V)], slot: usize, key: &Q) -> Option<&'a (K, V)>
+where
+    Q: ?Sized,
+    K: KeyEq<Q>,
+{
+    let entry = entries.get(slot)?;
+    if entry.0.key_eq(key) {
+        Some(entry)
+    } else {
+        None
+    }
+}
+
 /// An immutable map built at compile time by [`zuk_map!`](crate::zuk_map).
 ///
 /// A lookup hashes the key once and compares it with the one entry that the
@@ -193,12 +209,7 @@ impl<K: 'static, V: 'static> Map<K, V> {
         // in a loop over one map, and slower across many maps.
         let (d1, d2) = *disps.get((g % buckets) as usize)?;
         let slot = displace(f1, f2, d1, d2) % n;
-        let entry = entries.get(slot as usize)?;
-        if entry.0.key_eq(key) {
-            Some(entry)
-        } else {
-            None
-        }
+        probe(entries, slot as usize, key)
     }
 
     /// The value for `key`.
@@ -368,9 +379,10 @@ impl<K: 'static + fmt::Debug, V: 'static + fmt::Debug> fmt::Debug for Map<K, V> 
     }
 }
 
-/// Iterator over the entries of a [`Map`], from [`Map::entries`].
+/// Iterator over the entries of a [`Map`] or [`FastMap`](crate::FastMap),
+/// from [`Map::entries`] or [`FastMap::entries`](crate::FastMap::entries).
 pub struct Entries<'a, K, V> {
-    iter: slice::Iter<'a, (K, V)>,
+    pub(crate) iter: slice::Iter<'a, (K, V)>,
 }
 
 impl<'a, K, V> Clone for Entries<'a, K, V> {
@@ -417,7 +429,7 @@ macro_rules! projection_iter {
     ($(#[$doc:meta])* $name:ident, $item:ident, $field:tt) => {
         $(#[$doc])*
         pub struct $name<'a, K, V> {
-            iter: Entries<'a, K, V>,
+            pub(crate) iter: Entries<'a, K, V>,
         }
 
         impl<'a, K, V> Clone for $name<'a, K, V> {
@@ -463,10 +475,12 @@ macro_rules! projection_iter {
 }
 
 projection_iter!(
-    /// Iterator over the keys of a [`Map`], from [`Map::keys`].
+    /// Iterator over the keys of a [`Map`] or [`FastMap`](crate::FastMap),
+    /// from [`Map::keys`] or [`FastMap::keys`](crate::FastMap::keys).
     Keys, K, 0
 );
 projection_iter!(
-    /// Iterator over the values of a [`Map`], from [`Map::values`].
+    /// Iterator over the values of a [`Map`] or [`FastMap`](crate::FastMap),
+    /// from [`Map::values`] or [`FastMap::values`](crate::FastMap::values).
     Values, V, 1
 );

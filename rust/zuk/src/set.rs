@@ -125,9 +125,10 @@ impl<T: 'static + fmt::Debug> fmt::Debug for Set<T> {
     }
 }
 
-/// Iterator over the elements of a [`Set`], from [`Set::iter`].
+/// Iterator over the elements of a [`Set`] or [`FastSet`](crate::FastSet),
+/// from [`Set::iter`] or [`FastSet::iter`](crate::FastSet::iter).
 pub struct Iter<'a, T> {
-    iter: Keys<'a, T, ()>,
+    pub(crate) iter: Keys<'a, T, ()>,
 }
 
 impl<'a, T> Clone for Iter<'a, T> {

@@ -4,7 +4,8 @@
 
 use std::convert::TryInto;
 
-use zuk::fast_hash::{bucket, bucket_count, locate, slot, tag, FastHash};
+use zuk::fast_hash::{bucket, bucket_count, hash_bytes, locate, slot, tag};
+use zuk::ZukHash;
 
 const VECTORS: &str = include_str!("../../../core/generator/tests/fixtures/fast_vectors.txt");
 
@@ -26,8 +27,8 @@ fn array_hash(bytes: &[u8], seed: u64) -> Option<u64> {
             match bytes.len() {
                 $($n => {
                     let a: [u8; $n] = bytes.try_into().unwrap();
-                    assert_eq!((&a).fast_hash(seed), a.fast_hash(seed));
-                    Some(a.fast_hash(seed))
+                    assert_eq!((&a).zuk_fast_hash(seed), a.zuk_fast_hash(seed));
+                    Some(a.zuk_fast_hash(seed))
                 })*
                 _ => None,
             }
@@ -43,35 +44,35 @@ fn hash_of(kind: &str, value: &str, seed: u64) -> u64 {
     macro_rules! int {
         ($t:ty) => {{
             let v: $t = value.parse().unwrap();
-            assert_eq!((&v).fast_hash(seed), v.fast_hash(seed));
-            assert_eq!(v.to_le_bytes().fast_hash(seed), v.fast_hash(seed));
-            v.fast_hash(seed)
+            assert_eq!((&v).zuk_fast_hash(seed), v.zuk_fast_hash(seed));
+            assert_eq!(v.to_le_bytes().zuk_fast_hash(seed), v.zuk_fast_hash(seed));
+            v.zuk_fast_hash(seed)
         }};
     }
     match kind {
         "bytes" | "str" => {
             let b = bytes_of(value);
-            let h = b.as_slice().fast_hash(seed);
-            assert_eq!(b.fast_hash(seed), h, "Vec<u8>");
+            let h = b.as_slice().zuk_fast_hash(seed);
+            assert_eq!(b.zuk_fast_hash(seed), h, "Vec<u8>");
             if let Some(a) = array_hash(&b, seed) {
                 assert_eq!(a, h, "array of {}", b.len());
             }
             if kind == "str" {
                 let s = std::str::from_utf8(&b).unwrap();
-                assert_eq!(s.fast_hash(seed), h, "str {:?}", s);
-                assert_eq!((&s).fast_hash(seed), h);
+                assert_eq!(s.zuk_fast_hash(seed), h, "str {:?}", s);
+                assert_eq!((&s).zuk_fast_hash(seed), h);
             }
             h
         }
         "char" => {
             let c = char::from_u32(value.parse().unwrap()).unwrap();
-            assert_eq!(c.fast_hash(seed), (c as u32).fast_hash(seed));
-            c.fast_hash(seed)
+            assert_eq!(c.zuk_fast_hash(seed), (c as u32).zuk_fast_hash(seed));
+            c.zuk_fast_hash(seed)
         }
         "bool" => {
             let b = value == "1";
-            assert_eq!(b.fast_hash(seed), (b as u8).fast_hash(seed));
-            b.fast_hash(seed)
+            assert_eq!(b.zuk_fast_hash(seed), (b as u8).zuk_fast_hash(seed));
+            b.zuk_fast_hash(seed)
         }
         "u8" => int!(u8),
         "u16" => int!(u16),
@@ -155,5 +156,42 @@ fn vectors_from_the_generator() {
 fn empty_table_locates_nothing() {
     for h in [0, 1, u64::MAX] {
         assert_eq!(locate(h, &[], 0), None);
+    }
+}
+
+/// A key type of another crate: it only appends its encoding, in pieces.
+struct Pieces<'a>(&'a [u8], usize);
+
+impl ZukHash for Pieces<'_> {
+    fn zuk_hash(&self, state: &mut zuk::Hasher) {
+        state.write(&[]);
+        for piece in self.0.chunks(self.1) {
+            state.write(piece);
+        }
+    }
+}
+
+#[test]
+fn other_types_hash_like_their_encoding() {
+    let bytes: Vec<u8> = (0..80u32).map(|i| (i * 37 + 11) as u8).collect();
+    for len in 0..=bytes.len() {
+        let b = &bytes[..len];
+        for piece in [1, 2, 3, 7, 8, 15, 16, 17, 31, 33, 80] {
+            for seed in [0, 3213172566270843353, u64::MAX] {
+                assert_eq!(
+                    Pieces(b, piece).zuk_fast_hash(seed),
+                    hash_bytes(b, seed),
+                    "{} bytes in pieces of {}",
+                    len,
+                    piece
+                );
+            }
+        }
+        assert_eq!(
+            Pieces(b, 5).zuk_hash128(0, 7),
+            b.zuk_hash128(0, 7),
+            "SipHash of {} bytes",
+            len
+        );
     }
 }

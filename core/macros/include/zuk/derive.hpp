@@ -1,17 +1,20 @@
-// The derive wrapper: a zuk_map!/zuk_set! body that arrives packed inside the
-// item handed to a derive, expanded and handed back as a `macro_rules!`
-// definition (the protocol is described in derive.cpp).
+// The derive wrapper: a zuk_map!/zuk_set! (or zuk_fast_map!/zuk_fast_set!)
+// body that arrives packed inside the item handed to a derive, expanded and
+// handed back as a `macro_rules!` definition (the protocol is described in
+// derive.cpp).
 #pragma once
 
 #include <string>
 
+#include "zuk/expand.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {
 
-// Unpacks the body from the derive input, expands it and returns
-// `macro_rules! NAME { () => { OUTPUT } }`. Throws Panic on a malformed input.
-TokenStream derive_wrapper(const TokenStream& input, bool set);
+// Unpacks the body from the derive input, expands it as a map or set of the
+// family and returns `macro_rules! NAME { () => { OUTPUT } }`. Throws Panic on
+// a malformed input.
+TokenStream derive_wrapper(const TokenStream& input, bool set, Family family = Family::SipHash);
 
 // The wrapper's steps, for tools that want the inner result.
 struct DeriveInput {

@@ -8,27 +8,59 @@
 
 #include "zuk/keys.hpp"
 #include "zuk/error.hpp"
+#include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {
 
-enum class Mode : uint32_t { Map = 0, Set = 1, DeriveMap = 2, DeriveSet = 3 };
+enum class Mode : uint32_t {
+  Map = 0,
+  Set = 1,
+  DeriveMap = 2,
+  DeriveSet = 3,
+  FastMap = 4,
+  FastSet = 5,
+  DeriveFastMap = 6,
+  DeriveFastSet = 7,
+};
+
+// The table families: zuk_map!/zuk_set! (SipHash-1-3, displacement pairs) and
+// zuk_fast_map!/zuk_fast_set! (the fast hash, pilots and tags). One body
+// grammar serves both; they differ in the search and the emitted constructor.
+enum class Family : uint8_t { SipHash, Fast };
 
 // compile_error! { "..." } for every message, at its spans.
 TokenStream compile_errors(const ParseError& error);
 
-// zuk::Map { key: ..u64, disps: ..., entries: ..., }
+// The table expression of entries laid out by their family's search:
+//   zuk::Map { key: ..u64, disps: zuk::Slice::Static(&[(..u32, ..u32), ...]),
+//              entries: zuk::Slice::Static(&[(key, value), ...]), }
+//   zuk::FastMap { seed: ..u64, pilots: zuk::Slice::<u64>::Static(&[..u64, ...]),
+//                  tags: zuk::Slice::<u8>::Static(&[..u8, ...]),
+//                  entries: zuk::Slice::<(K, _)>::Static(&[(key, value), ...]), }
+// The fast form writes the key type K when the keys fix it (`_` for byte
+// strings, which may stand for `&[u8; N]` or `&[u8]`). Entries go in slot
+// order, each key and value copied from the body. Linear in the entries.
 TokenStream build_map(std::span<const Entry> entries, HashState state);
+TokenStream build_fast_map(std::span<const Entry> entries, const FastState& state);
+// `zuk::Set { map: MAP }` or `zuk::FastSet { map: MAP }`.
+TokenStream build_set(Family family, TokenStream map);
 
-// The table expression, or the parse error.
+// The table expression of a body, or its parse error: the map (or set) of
+// the family. May throw Panic.
+std::variant<TokenStream, ParseError> try_expand_table(const TokenStream& body, Family family,
+                                                       bool set);
+// The same with parse errors as compile-error tokens.
+TokenStream expand_table(const TokenStream& body, Family family, bool set);
+
+// The four macros. May throw Panic.
 std::variant<TokenStream, ParseError> try_zuk_map(const TokenStream& body);
 std::variant<TokenStream, ParseError> try_zuk_set(const TokenStream& body);
-
-// Entry functions: parse errors come back as compile-error tokens. May throw
-// Panic.
 TokenStream zuk_map(const TokenStream& body);
 TokenStream zuk_set(const TokenStream& body);
+TokenStream zuk_fast_map(const TokenStream& body);
+TokenStream zuk_fast_set(const TokenStream& body);
 
 // Dispatch on the mode. May throw Panic.
 TokenStream expand(Mode mode, const TokenStream& input);

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "zuk/fast_hash.hpp"
 #include "zuk/parser.hpp"
 #include "zuk/hash.hpp"
 
@@ -53,5 +54,10 @@ struct Entry {
 void zuk_hash(const ParsedKey& k, SipHasher13& h);
 void zuk_hash(const Key& k, SipHasher13& h);
 void zuk_hash(const Entry& e, SipHasher13& h);
+
+// The fast family's hash of the key's encoding.
+uint64_t fast_hash(const ParsedKey& k, uint64_t seed);
+uint64_t fast_hash(const Key& k, uint64_t seed);
+uint64_t fast_hash(const Entry& e, uint64_t seed);
 
 }  // namespace zuk

@@ -5,7 +5,8 @@
 // A key's hash depends only on its ZukHash encoding (its bytes and their
 // number), so keys that compare equal hash alike whatever their Rust type.
 // Integer, char and bool keys are hashed from their value directly; every key
-// of up to 16 bytes costs one multiply.
+// of up to 16 bytes costs one multiply (64x64->64 up to 8 bytes, folded
+// 64x64->128 beyond).
 #pragma once
 
 #include <bit>
@@ -66,12 +67,17 @@ inline uint64_t load32(const unsigned char* p) {
 
 constexpr uint64_t length_mix(uint64_t len) { return len * kFastLengthMix; }
 
-// Up to 8 bytes, as one word v: v enters both operands, so the product is
-// quadratic in it and one multiply suffices. The length goes into the second
-// operand's seed: two keys agreeing in both operands have equal words, so
-// their lengths agree too.
+// Up to 8 bytes, as one word v, in one 64-bit multiply: v enters both
+// operands, so the product is quadratic in it. The second operand is
+// rotated by half a word, so that the high bytes of v reach the low bits of
+// the product, and so that no other key ever has these two operands swapped
+// (were it v ^ seed ^ c, the keys v and v ^ c would meet under every seed). The length goes into the second operand: two keys agreeing in both
+// operands have equal words, so their lengths agree too. The product's high
+// half is folded into the low one, which the bucket and the tag read. (A
+// 64x64->128 multiply here, folded, made an integer lookup a third slower.)
 constexpr uint64_t hash_word(uint64_t v, uint64_t len, uint64_t seed) {
-  return fold_mul(v ^ seed, v ^ seed ^ kFastSeedMix ^ length_mix(len));
+  const uint64_t p = (v ^ seed) * (rotl32(v ^ seed ^ kFastSeedMix) ^ length_mix(len));
+  return p ^ (p >> 32);
 }
 
 // 9 to 16 bytes, as their first and last 8 (overlapping below 16).

@@ -2612,7 +2612,7 @@ static LARGE_ABSENT: [&str; 600] = [
     "Mx4cNMx4cN",
 ];
 
-static LARGE_INTS: zuk::Set<u64> = zuk::zuk_set! {
+static LARGE_INTS: zuk_e2e::Sets<u64> = zuk_e2e::sets! {
     18254015534099568974u64,
     54071u64,
     54072u64,
