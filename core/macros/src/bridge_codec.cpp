@@ -2,6 +2,10 @@
 // token model, the output token model into a buffer.
 #include "zuk/bridge_codec.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -223,24 +227,59 @@ std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
   return std::pair{tag, d.value};
 }
 
+// The output buffer, grown with realloc: a large buffer is moved by the
+// kernel's page tables, not copied, and comes out in one allocation that the
+// C ABI hands over as it is.
 class Writer {
  public:
-  void u8(uint8_t v) { out_.push_back(v); }
+  Writer() = default;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() { std::free(data_); }
+
+  // Room for `n` more bytes.
+  void room(size_t n) {
+    if (capacity_ - size_ >= n) return;
+    size_t capacity = std::max(size_ + n, std::max<size_t>(capacity_ * 2, 4096));
+    auto* p = static_cast<uint8_t*>(std::realloc(data_, capacity));
+    if (!p) throw std::bad_alloc();
+    data_ = p;
+    capacity_ = capacity;
+  }
+  // These write into the room made before.
+  void u8(uint8_t v) { data_[size_++] = v; }
   void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<uint8_t>(v >> (8 * i));
   }
   void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 8; ++i) data_[size_++] = static_cast<uint8_t>(v >> (8 * i));
   }
-  void text(const std::string& s) {
+  // A length and the bytes; makes its own room.
+  void text(std::string_view s) {
     if (s.size() > UINT32_MAX) throw Panic{"internal error: token text too long"};
+    room(4 + s.size());
     u32(static_cast<uint32_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
+    std::memcpy(data_ + size_, s.data(), s.size());
+    size_ += s.size();
   }
-  std::vector<uint8_t> take() { return std::move(out_); }
+  EncodedBuffer take() {
+    if (size_ == 0 && !data_) {
+      // Never a null buffer for an empty output.
+      data_ = static_cast<uint8_t*>(std::malloc(1));
+      if (!data_) throw std::bad_alloc();
+    } else if (size_ < capacity_) {
+      if (auto* p = static_cast<uint8_t*>(std::realloc(data_, size_))) data_ = p;
+    }
+    EncodedBuffer out{data_, size_};
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return out;
+  }
 
  private:
-  std::vector<uint8_t> out_;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 }  // namespace
@@ -253,7 +292,7 @@ DecodeResult decode_input(std::span<const uint8_t> bytes) {
   }
 }
 
-std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees) {
+EncodedBuffer encode_output_buffer(const TokenStream& stream, uint32_t input_trees) {
   auto handle = [&](Span s) {
     if (s.handle > input_trees)
       throw Panic{"internal error: span handle " + std::to_string(s.handle) + " out of range"};
@@ -261,18 +300,25 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
   };
   Writer w;
   struct Frame {
-    const TokenStream* stream;
-    size_t next;
+    const TokenTree* next;
+    const TokenTree* end;
   };
-  std::vector<Frame> stack{{&stream, 0}};
+  // Groups nest at most a few levels above kMaxNesting.
+  std::vector<Frame> stack{{stream.begin(), stream.end()}};
+  // The largest record without text: U64, 1 + 4 + 8 bytes.
+  constexpr size_t kRecord = 13;
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (f.next == f.stream->size()) {
+    if (f.next == f.end) {
       stack.pop_back();
-      if (!stack.empty()) w.u8(kEnd);
+      if (!stack.empty()) {
+        w.room(1);
+        w.u8(kEnd);
+      }
       continue;
     }
-    const TokenTree& t = (*f.stream)[f.next++];
+    const TokenTree& t = *f.next++;
+    w.room(kRecord);
     if (uint32_t k = t.origin(); k != kNoOrigin) {
       if (k >= input_trees)
         throw Panic{"internal error: copy of input tree " + std::to_string(k) + " out of range"};
@@ -284,7 +330,7 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
       w.u8(kGroup);
       w.u8(d);
       w.u32(handle(g->span));
-      stack.push_back(Frame{&g->stream, 0});  // invalidates f
+      stack.push_back(Frame{g->stream.begin(), g->stream.end()});  // invalidates f
     } else if (const Ident* i = t.ident()) {
       w.u8(kIdent);
       w.u32(handle(i->span));
@@ -315,6 +361,13 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
     }
   }
   return w.take();
+}
+
+std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees) {
+  EncodedBuffer b = encode_output_buffer(stream, input_trees);
+  std::vector<uint8_t> out(b.data, b.data + b.size);
+  std::free(b.data);
+  return out;
 }
 
 }  // namespace zuk::bridge

@@ -92,6 +92,14 @@ void TokenStream::reserve(size_t n) {
   if (n > size()) own(n);
 }
 
+void TokenStream::reserve_more(size_t n) {
+  size_t want = size() + n;
+  if (b_ && b_->refs == 1 && b_->capacity >= want) return;
+  // Geometric, so that appending piece by piece stays linear.
+  size_t capacity = b_ && b_->refs == 1 ? b_->capacity : 0;
+  reallocate(std::max(want, capacity + capacity / 2));
+}
+
 void TokenStream::append(const TokenStream& other) {
   if (empty()) {
     *this = other;
@@ -109,7 +117,7 @@ void TokenStream::append(const TokenStream& other, size_t begin, size_t end) {
   // `other` may be this stream, or inside it: keep its trees alive while
   // copying.
   const TokenStream source(other);
-  own(size() + (end - begin));
+  reserve_more(end - begin);
   const TokenTree* from = source.begin();
   TokenTree* to = trees_of(b_);
   for (size_t i = begin; i < end; ++i) new (to + b_->size++) TokenTree(from[i]);
@@ -126,7 +134,7 @@ void TokenStream::append(TokenStream&& other) {
     other = TokenStream();
     return;
   }
-  own(size() + other.size());
+  reserve_more(other.size());
   TokenTree* from = trees_of(other.b_);
   TokenTree* to = trees_of(b_);
   for (uint32_t i = 0; i < other.b_->size; ++i) new (to + b_->size++) TokenTree(std::move(from[i]));

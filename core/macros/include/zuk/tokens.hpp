@@ -231,6 +231,8 @@ class TokenStream {
     if (b_ ? b_->refs != 1 || b_->capacity < capacity : capacity > 0) reallocate(capacity);
   }
   void reallocate(size_t capacity);
+  // Room for n more trees, owned.
+  void reserve_more(size_t n);
   bool owned_with_room() const { return b_ && b_->refs == 1 && b_->size < b_->capacity; }
   void grow();
 
