@@ -16,8 +16,12 @@
 
 namespace zuk {
 
+// Chunks start on a cache line, so that a key's node and its value's, made
+// one after the other, share one.
+constexpr std::align_val_t kChunkAlign{64};
+
 ExprArena::~ExprArena() {
-  for (void* c : chunks_) ::operator delete(c);
+  for (void* c : chunks_) ::operator delete(c, kChunkAlign);
 }
 
 void ExprArena::new_chunk(size_t bytes) {
@@ -25,17 +29,17 @@ void ExprArena::new_chunk(size_t bytes) {
   // large one few allocations.
   chunk_size_ = std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
   chunks_.reserve(chunks_.size() + 1);
-  next_ = static_cast<char*>(::operator new(chunk_size_));
+  next_ = static_cast<char*>(::operator new(chunk_size_, kChunkAlign));
   chunks_.push_back(next_);
   end_ = next_ + chunk_size_;
 }
 
 ExprList ExprArena::list(std::span<const Expr* const> children) {
   if (children.empty()) return {};
-  if (children.size() > UINT32_MAX) throw Panic{"internal error: too many children"};
-  auto* data = static_cast<const Expr**>(allocate(children.size() * sizeof(const Expr*)));
-  std::copy(children.begin(), children.end(), data);
-  return ExprList(data, static_cast<uint32_t>(children.size()));
+  auto* block = static_cast<size_t*>(allocate((children.size() + 1) * sizeof(size_t)));
+  *block = children.size();
+  std::copy(children.begin(), children.end(), reinterpret_cast<const Expr**>(block + 1));
+  return ExprList(block);
 }
 
 TokenStream Expr::tokens() const {

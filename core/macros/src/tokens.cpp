@@ -84,8 +84,9 @@ void TokenStream::reallocate(size_t capacity) {
 
 void TokenStream::grow() {
   size_t n = size();
-  size_t capacity = b_ && b_->refs == 1 ? b_->capacity : n;
-  reallocate(std::max<size_t>(4, std::max(capacity, n + 1) + capacity / 2 + 1));
+  // Doubling an owned block moves each tree twice at most, all told.
+  size_t capacity = b_ && b_->refs == 1 ? 2 * b_->capacity : n + 1 + n / 2;
+  reallocate(std::max<size_t>(4, capacity));
 }
 
 void TokenStream::reserve(size_t n) {
@@ -97,7 +98,7 @@ void TokenStream::reserve_more(size_t n) {
   if (b_ && b_->refs == 1 && b_->capacity >= want) return;
   // Geometric, so that appending piece by piece stays linear.
   size_t capacity = b_ && b_->refs == 1 ? b_->capacity : 0;
-  reallocate(std::max(want, capacity + capacity / 2));
+  reallocate(std::max(want, 2 * capacity));
 }
 
 void TokenStream::append(const TokenStream& other) {

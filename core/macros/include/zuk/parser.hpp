@@ -65,36 +65,45 @@ enum class ExprKind : uint8_t {
 
 struct Expr;
 
-// The children of a node: an array that lives in the parse's arena.
+// The children of a node: an array that lives in the parse's arena, its
+// length stored before it, so that a node stays small.
 class ExprList {
  public:
   ExprList() = default;
-  ExprList(const Expr* const* data, uint32_t size) : data_(data), size_(size) {}
+  // `block` holds the length, then that many children.
+  explicit ExprList(const size_t* block) : block_(block) {}
 
-  bool empty() const { return size_ == 0; }
-  size_t size() const { return size_; }
-  const Expr* operator[](size_t i) const { return data_[i]; }
+  bool empty() const { return size() == 0; }
+  size_t size() const { return block_ ? *block_ : 0; }
+  const Expr* operator[](size_t i) const { return items()[i]; }
   const Expr* at(size_t i) const {
-    if (i >= size_) throw std::out_of_range("ExprList::at");
-    return data_[i];
+    if (i >= size()) throw std::out_of_range("ExprList::at");
+    return items()[i];
   }
-  const Expr* front() const { return data_[0]; }
-  const Expr* back() const { return data_[size_ - 1]; }
-  const Expr* const* begin() const { return data_; }
-  const Expr* const* end() const { return data_ + size_; }
+  const Expr* front() const { return items()[0]; }
+  const Expr* back() const { return items()[size() - 1]; }
+  const Expr* const* begin() const { return items(); }
+  const Expr* const* end() const { return items() + size(); }
 
  private:
-  const Expr* const* data_ = nullptr;
-  uint32_t size_ = 0;
+  const Expr* const* items() const {
+    return block_ ? reinterpret_cast<const Expr* const*>(block_ + 1) : nullptr;
+  }
+  const size_t* block_ = nullptr;
 };
 
 // A token range: trees [begin, end) of *stream.
 struct Expr {
-  ExprKind kind;
   const TokenStream* stream = nullptr;
-  uint32_t begin = 0, end = 0;
-  char op = 0;  // Unary: '-', '!' or '*'
   ExprList children;
+  uint32_t begin = 0, end = 0;
+  ExprKind kind = ExprKind::Lit;
+  char op = 0;  // Unary: '-', '!' or '*'
+
+  Expr() = default;
+  Expr(ExprKind kind, const TokenStream* stream, uint32_t begin, uint32_t end, char op = 0,
+       ExprList children = {})
+      : stream(stream), children(children), begin(begin), end(end), kind(kind), op(op) {}
 
   // Lit: the literal, or the identifier true/false.
   const TokenTree& token() const { return (*stream)[begin]; }
@@ -116,7 +125,7 @@ class ExprArena {
 
   Expr* make(ExprKind kind, const TokenStream* stream, uint32_t begin, uint32_t end) {
     void* p = allocate(sizeof(Expr));
-    return new (p) Expr{kind, stream, begin, end, 0, {}};
+    return new (p) Expr(kind, stream, begin, end);
   }
   ExprList list(std::span<const Expr* const> children);
   ExprList list(std::initializer_list<const Expr*> children) {
@@ -127,6 +136,7 @@ class ExprArena {
 
  private:
   static_assert(std::is_trivially_destructible_v<Expr>);
+  static_assert(sizeof(Expr) <= 32, "a body of a million entries has two million nodes");
   void* allocate(size_t bytes) {
     bytes = (bytes + 7) & ~size_t{7};
     if (static_cast<size_t>(end_ - next_) < bytes) new_chunk(bytes);
