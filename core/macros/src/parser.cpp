@@ -189,7 +189,24 @@ bool ExprParser::is_complete(const Expr* e, Restrictions res) {
 
 // ---- operators ----
 
-const Expr* ExprParser::parse_top() { return assoc(top, 0, {}); }
+const Expr* ExprParser::parse_top() {
+  // A literal followed by `=>`, `,` or nothing, the common key and value of a
+  // large table, is the literal alone, as the operator loop would find.
+  Cursor& c = top;
+  if (c.pos < c.end && (*c.s)[c.pos].literal()) {
+    const uint32_t next = c.pos + 1;
+    const Punct* p = next < c.end ? (*c.s)[next].punct() : nullptr;
+    const bool ends = next == c.end || (p && p->ch == ',') ||
+                      (p && p->ch == '=' && p->spacing == Spacing::Joint && next + 1 < c.end &&
+                       (*c.s)[next + 1].is_punct('>'));
+    if (ends) {
+      const uint32_t begin = c.pos;
+      c.bump();
+      return make(ExprKind::Lit, c, begin);
+    }
+  }
+  return assoc(top, 0, {});
+}
 
 const Expr* ExprParser::expr(Cursor& c, Restrictions res) {
   DepthGuard guard(*this, c);

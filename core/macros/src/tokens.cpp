@@ -46,13 +46,16 @@ TokenStream::Block* TokenStream::allocate(size_t capacity) {
   b->refs = 1;
   b->size = 0;
   b->capacity = static_cast<uint32_t>(capacity);
-  b->unused = 0;
+  b->owning = 0;
   return b;
 }
 
 void TokenStream::destroy(Block* b) noexcept {
-  TokenTree* t = trees_of(b);
-  for (uint32_t i = 0; i < b->size; ++i) t[i].~TokenTree();
+  // Trees that hold nothing need no destructor run.
+  if (b->owning) {
+    TokenTree* t = trees_of(b);
+    for (uint32_t i = 0; i < b->size; ++i) t[i].~TokenTree();
+  }
   ::operator delete(b);
 }
 
@@ -60,7 +63,10 @@ TokenStream::TokenStream(std::vector<TokenTree> trees) {
   if (trees.empty()) return;
   b_ = allocate(trees.size());
   TokenTree* to = trees_of(b_);
-  for (TokenTree& t : trees) new (to + b_->size++) TokenTree(std::move(t));
+  for (TokenTree& t : trees) {
+    if (owns(t)) b_->owning = 1;
+    new (to + b_->size++) TokenTree(std::move(t));
+  }
 }
 
 void TokenStream::reallocate(size_t capacity) {
@@ -77,6 +83,7 @@ void TokenStream::reallocate(size_t capacity) {
       for (size_t i = 0; i < n; ++i) new (to + i) TokenTree(from[i]);
     }
     fresh->size = static_cast<uint32_t>(n);
+    fresh->owning = b_->owning;
     if (--b_->refs == 0) destroy(b_);
   }
   b_ = fresh;
@@ -121,6 +128,7 @@ void TokenStream::append(const TokenStream& other, size_t begin, size_t end) {
   reserve_more(end - begin);
   const TokenTree* from = source.begin();
   TokenTree* to = trees_of(b_);
+  b_->owning |= source.b_->owning;
   for (size_t i = begin; i < end; ++i) new (to + b_->size++) TokenTree(from[i]);
 }
 
@@ -138,6 +146,7 @@ void TokenStream::append(TokenStream&& other) {
   reserve_more(other.size());
   TokenTree* from = trees_of(other.b_);
   TokenTree* to = trees_of(b_);
+  b_->owning |= other.b_->owning;
   for (uint32_t i = 0; i < other.b_->size; ++i) new (to + b_->size++) TokenTree(std::move(from[i]));
   other = TokenStream();
 }

@@ -125,6 +125,10 @@ class TokenText {
   friend std::string operator+(const std::string& a, const TokenText& b) { return cat(a, b.view()); }
   friend std::string operator+(const TokenText& a, const TokenText& b) { return cat(a.view(), b.view()); }
 
+  // Whether the text lives on the heap (so that its holder has something
+  // to release).
+  bool on_heap() const { return b_[kTag] == kHeapTag; }
+
   void swap(TokenText& o) noexcept {
     unsigned char t[sizeof b_];
     std::memcpy(t, b_, sizeof b_);
@@ -142,7 +146,6 @@ class TokenText {
   static constexpr unsigned char kHeapTag = 0xFF;
   static constexpr size_t kInline = 15;
 
-  bool on_heap() const { return b_[kTag] == kHeapTag; }
   Heap* heap() const {
     Heap* h;
     std::memcpy(&h, b_, sizeof h);
@@ -221,8 +224,15 @@ class TokenStream {
     uint32_t refs;
     uint32_t size;
     uint32_t capacity;
-    uint32_t unused;
+    // Whether a tree may hold a group or a heap text; when none does, the
+    // block is freed without visiting its trees.
+    uint32_t owning;
   };
+  static bool owns(const TokenTree& t);
+  // Marks the block as possibly owning, for trees handed out to be changed.
+  void changing() {
+    if (b_) b_->owning = 1;
+  }
   static TokenTree* trees_of(Block* b);
   static Block* allocate(size_t capacity);
   static void destroy(Block* b) noexcept;
@@ -308,6 +318,7 @@ inline TokenTree* TokenStream::trees_of(Block* b) {
 inline const TokenTree& TokenStream::operator[](size_t i) const { return trees_of(b_)[i]; }
 inline TokenTree& TokenStream::operator[](size_t i) {
   own(size());
+  changing();
   return trees_of(b_)[i];
 }
 inline const TokenTree* TokenStream::begin() const { return b_ ? trees_of(b_) : nullptr; }
@@ -315,16 +326,24 @@ inline const TokenTree* TokenStream::end() const { return b_ ? trees_of(b_) + b_
 inline TokenTree* TokenStream::begin() {
   if (!b_) return nullptr;
   own(size());
+  changing();
   return trees_of(b_);
 }
 inline TokenTree* TokenStream::end() {
   if (!b_) return nullptr;
   own(size());
+  changing();
   return trees_of(b_) + b_->size;
 }
 inline std::span<const TokenTree> TokenStream::trees() const { return {begin(), size()}; }
+inline bool TokenStream::owns(const TokenTree& t) {
+  if (const Ident* i = t.ident()) return i->text.on_heap();
+  if (const Literal* l = t.literal()) return l->text.on_heap();
+  return t.group() != nullptr;
+}
 inline TokenTree& TokenStream::push(TokenTree tree) {
   if (!owned_with_room()) grow();
+  if (owns(tree)) b_->owning = 1;
   TokenTree* t = new (trees_of(b_) + b_->size) TokenTree(std::move(tree));
   ++b_->size;
   return *t;
