@@ -1,25 +1,57 @@
 // Cost of the C++ side of one zuk_map! expansion, phase by phase, on the same
 // body as compile_time.sh ("key0" => 0, ... "keyN-1" => N-1). The body is
 // lexed once and encoded as the shim would send it; then the C ABI call and
-// each of its phases are timed.
+// each of its phases are timed, interleaved round by round, and reported as
+// medians with their ratio to generate_hash on the same keys. The peak heap
+// of one whole call (above what was live before it) comes from a counting
+// global operator new/delete.
 //
-//   zuk_expand_bench [--entries N] [--reps R]
+//   zuk_expand_bench [--entries N | --sizes N,N,...] [--reps R]
+//                    [--phase NAME [--loops L]]
+//
+// --phase runs only one phase, L times (for a profiler): expand, decode,
+// parse, generate, build or encode.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "zuk/body.hpp"
 #include "zuk/bridge.h"
 #include "zuk/bridge_codec.hpp"
-#include "zuk/body.hpp"
-#include "zuk/derive.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/keys.hpp"
 #include "zuk/lexer.hpp"
+
+// ---- heap accounting -------------------------------------------------------
+
+namespace {
+size_t g_live = 0, g_peak = 0;
+}
+
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_live += malloc_usable_size(p);
+  g_peak = std::max(g_peak, g_live);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_live -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -29,7 +61,7 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void put_text(std::vector<uint8_t>& out, const std::string& s) {
+void put_text(std::vector<uint8_t>& out, std::string_view s) {
   put_u32(out, static_cast<uint32_t>(s.size()));
   out.insert(out.end(), s.begin(), s.end());
 }
@@ -56,79 +88,167 @@ void encode_input(const zuk::TokenStream& stream, std::vector<uint8_t>& out) {
   }
 }
 
-template <class F>
-double median_ms(int reps, F&& fn) {
-  std::vector<double> t;
-  for (int r = 0; r < reps; ++r) {
-    auto t0 = Clock::now();
-    fn();
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "zuk_expand_bench: %s\n", what);
   std::exit(1);
 }
 
-}  // namespace
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
-int main(int argc, char** argv) {
-  size_t n = 10000;
-  int reps = 9;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) {
-      n = std::strtoull(argv[++i], nullptr, 10);
-    } else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) {
-      reps = std::max(1, std::atoi(argv[++i]));
-    } else {
-      std::fprintf(stderr, "usage: zuk_expand_bench [--entries N] [--reps R]\n");
-      return 2;
-    }
-  }
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
+// Times f() once; its result is destroyed outside the timing.
+template <class F>
+double time_once(F&& f) {
+  auto t0 = Clock::now();
+  auto result = f();
+  double t = ms_since(t0);
+  (void)result;
+  return t;
+}
+
+struct Case {
+  size_t n;
+  std::vector<uint8_t> input;
+  zuk::bridge::DecodedInput in;
+  zuk::Map map;
+  zuk::HashState state;
+  zuk::TokenStream out;
+};
+
+Case prepare(size_t n) {
   std::string text;
+  text.reserve(n * 24);
   for (size_t i = 0; i < n; ++i)
     text += "\"key" + std::to_string(i) + "\" => " + std::to_string(i) + ",\n";
   auto lexed = zuk::lex(text);
   if (!std::holds_alternative<zuk::Lexed>(lexed)) fail("the body does not lex");
-  std::vector<uint8_t> input;
-  encode_input(std::get<zuk::Lexed>(lexed).stream, input);
-
-  auto decoded = zuk::bridge::decode_input(input);
+  Case c;
+  c.n = n;
+  encode_input(std::get<zuk::Lexed>(lexed).stream, c.input);
+  auto decoded = zuk::bridge::decode_input(c.input);
   if (!std::holds_alternative<zuk::bridge::DecodedInput>(decoded)) fail("the buffer does not decode");
-  const auto& in = std::get<zuk::bridge::DecodedInput>(decoded);
-  auto parsed = zuk::parse_map(in.stream);
+  c.in = std::move(std::get<zuk::bridge::DecodedInput>(decoded));
+  auto parsed = zuk::parse_map(c.in.stream);
   if (!std::holds_alternative<zuk::Map>(parsed)) fail("the body does not parse");
-  const auto& map = std::get<zuk::Map>(parsed);
-  std::span<const zuk::Entry> entries(map.entries);
-  zuk::HashState state = zuk::generate_hash(entries);
-  zuk::TokenStream out = zuk::build_map(entries, state);
-  std::vector<uint8_t> out_bytes = zuk::bridge::encode_output(out, in.trees);
+  c.map = std::move(std::get<zuk::Map>(parsed));
+  c.state = zuk::generate_hash(std::span<const zuk::Entry>(c.map.entries));
+  c.out = zuk::build_map(c.map.entries, c.state);
+  return c;
+}
 
-  size_t out_len = 0;
-  double total = median_ms(reps, [&] {
-    uint8_t* buf = nullptr;
-    if (zuk_expand(ZUK_MODE_MAP, input.data(), input.size(), &buf, &out_len) != ZUK_OK)
-      fail("zuk_expand panicked");
-    zuk_free(buf, out_len);
-  });
-  double t_decode = median_ms(reps, [&] { (void)zuk::bridge::decode_input(input); });
-  double t_parse = median_ms(reps, [&] { (void)zuk::parse_map(in.stream); });
-  double t_generate = median_ms(reps, [&] { (void)zuk::generate_hash(entries); });
-  double t_build = median_ms(reps, [&] { (void)zuk::build_map(entries, state); });
-  double t_encode = median_ms(reps, [&] { (void)zuk::bridge::encode_output(out, in.trees); });
+size_t expand_once(const Case& c) {
+  uint8_t* buf = nullptr;
+  size_t len = 0;
+  if (zuk_expand(ZUK_MODE_MAP, c.input.data(), c.input.size(), &buf, &len) != ZUK_OK)
+    fail("zuk_expand panicked");
+  zuk_free(buf, len);
+  return len;
+}
 
-  std::printf("C++ side of one zuk_map! expansion, %zu entries (median of %d, ms)\n", n, reps);
-  std::printf("  input buffer %zu bytes, %u trees; output buffer %zu bytes\n", input.size(),
-              in.trees, out_bytes.size());
-  std::printf("  %-44s %8.2f\n", "zuk_expand (the whole C ABI call)", total);
-  std::printf("  %-44s %8.2f\n", "  decode_input", t_decode);
-  std::printf("  %-44s %8.2f\n", "  parse_map (grammar, keys, duplicate check)", t_parse);
-  std::printf("  %-44s %8.2f\n", "  generate_hash", t_generate);
-  std::printf("  %-44s %8.2f\n", "  build_map", t_build);
-  std::printf("  %-44s %8.2f\n", "  encode_output", t_encode);
+const char* const kPhases[] = {"expand", "decode", "parse", "generate", "build", "encode"};
+
+// One timing of phase `k` on `c`.
+double run_phase(size_t k, const Case& c) {
+  std::span<const zuk::Entry> entries(c.map.entries);
+  switch (k) {
+    case 0: return time_once([&] { return expand_once(c); });
+    case 1: return time_once([&] { return zuk::bridge::decode_input(c.input); });
+    case 2: return time_once([&] { return zuk::parse_map(c.in.stream); });
+    case 3: return time_once([&] { return zuk::generate_hash(entries); });
+    case 4: return time_once([&] { return zuk::build_map(entries, c.state); });
+    default: return time_once([&] { return zuk::bridge::encode_output(c.out, c.in.trees); });
+  }
+}
+
+void report(const Case& c, int reps) {
+  constexpr size_t kCount = std::size(kPhases);
+  std::vector<double> times[kCount];
+  for (int r = 0; r < reps; ++r)
+    for (size_t k = 0; k < kCount; ++k) times[k].push_back(run_phase(k, c));
+  double med[kCount];
+  for (size_t k = 0; k < kCount; ++k) med[k] = median(times[k]);
+
+  size_t before = g_live;
+  g_peak = g_live;
+  size_t out_len = expand_once(c);
+  double peak = static_cast<double>(g_peak - before);
+
+  const double n = static_cast<double>(c.n);
+  const double gen = med[3];
+  std::printf("\n%zu entries: input buffer %zu bytes (%.1f per entry), %u trees; output buffer %zu bytes\n",
+              c.n, c.input.size(), static_cast<double>(c.input.size()) / n, c.in.trees, out_len);
+  std::printf("  %-46s %9s %9s %12s\n", "phase", "ms", "ns/entry", "x generate");
+  static const char* const kNames[] = {
+      "zuk_expand (the whole C ABI call)", "  decode_input",
+      "  parse_map (grammar, keys, duplicate check)", "  generate_hash", "  build_map",
+      "  encode_output"};
+  for (size_t k = 0; k < kCount; ++k) {
+    std::printf("  %-46s %9.2f %9.1f %11.2fx\n", kNames[k], med[k], med[k] * 1e6 / n, med[k] / gen);
+  }
+  double rest = med[0] - (med[1] + med[2] + med[3] + med[4] + med[5]);
+  std::printf("  %-46s %9.2f %9.1f %11.2fx\n", "  the rest (freeing, the output copy)", rest,
+              rest * 1e6 / n, rest / gen);
+  std::printf("  peak heap of one call: %.1f MB, %.0f bytes per entry (%.1fx the input buffer)\n",
+              peak / 1e6, peak / n, peak / static_cast<double>(c.input.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<size_t> sizes;
+  int reps = 9;
+  const char* only = nullptr;
+  int loops = 10;
+  auto usage = [] {
+    std::fprintf(stderr,
+                 "usage: zuk_expand_bench [--entries N | --sizes N,N,...] [--reps R]\n"
+                 "                        [--phase expand|decode|parse|generate|build|encode [--loops L]]\n");
+    std::exit(2);
+  };
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) {
+      sizes = {std::strtoull(argv[++i], nullptr, 10)};
+    } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
+      sizes.clear();
+      for (char* p = argv[++i]; *p;) {
+        sizes.push_back(std::strtoull(p, &p, 10));
+        if (*p == ',') ++p;
+        else if (*p) usage();
+      }
+    } else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) {
+      reps = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--phase") && i + 1 < argc) {
+      only = argv[++i];
+    } else if (!std::strcmp(argv[i], "--loops") && i + 1 < argc) {
+      loops = std::max(1, std::atoi(argv[++i]));
+    } else {
+      usage();
+    }
+  }
+  if (sizes.empty()) sizes = {10000};
+  for (size_t n : sizes)
+    if (n == 0) usage();
+
+  if (only) {
+    size_t k = 0;
+    while (k < std::size(kPhases) && std::strcmp(kPhases[k], only)) ++k;
+    if (k == std::size(kPhases)) usage();
+    for (size_t n : sizes) {
+      Case c = prepare(n);
+      std::vector<double> t;
+      for (int l = 0; l < loops; ++l) t.push_back(run_phase(k, c));
+      std::printf("%s, %zu entries: median %.2f ms of %d\n", only, n, median(t), loops);
+    }
+    return 0;
+  }
+
+  std::printf("C++ side of one zuk_map! expansion (medians of %d interleaved rounds)\n", reps);
+  for (size_t n : sizes) report(prepare(n), reps);
   return 0;
 }

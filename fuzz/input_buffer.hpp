@@ -35,7 +35,7 @@ inline std::vector<uint8_t> encode_input(const TokenStream& top) {
       out.push_back(static_cast<uint8_t>(p->ch));
       out.push_back(static_cast<uint8_t>(p->spacing));
     } else {
-      const std::string& text = t.ident() ? t.ident()->text : t.literal()->text;
+      std::string_view text = t.ident() ? t.ident()->text : t.literal()->text;
       out.push_back(t.ident() ? bridge::kIdent : bridge::kLiteral);
       put32(out, static_cast<uint32_t>(text.size()));
       out.insert(out.end(), text.begin(), text.end());

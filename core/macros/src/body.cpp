@@ -4,6 +4,7 @@
 #include "zuk/body.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -30,72 +31,156 @@ Key parse_key(Parser& p) {
 }
 
 // The list loop shared by both bodies; `value` parses what follows a key.
+// `most` bounds the number of entries (from the trees an entry needs at
+// least), so that the list is allocated once.
 template <class ParseValue>
-std::vector<Entry> parse_list(Parser& p, ParseValue value) {
+std::vector<Entry> parse_list(Parser& p, size_t most, ParseValue value) {
   std::vector<Entry> entries;
+  entries.reserve(most);
   while (!p.at_end()) {
-    Key key = parse_key(p);
-    const Expr* v = value(p);
-    entries.push_back(Entry{std::move(key), v});
+    // Braced initialisers run in order: the key, then its value.
+    entries.push_back(Entry{parse_key(p), value(p)});
     if (p.at_end()) break;
     p.expect_comma();
   }
   return entries;
 }
 
-// A key's 128-bit SipHash fingerprint over the bytes it feeds the table's
-// hash, with its entry. Sorted, keys that are equal or only encode alike end
-// up side by side in runs, each run in source order.
-struct Fingerprint {
-  uint64_t h1, h2;
-  size_t index;
+// The bytes a key feeds to the table's hash, viewed without a copy: keys
+// that are equal, or only encode alike, have equal encodings.
+class Encoding {
+ public:
+  explicit Encoding(const ParsedKey& k) {
+    std::visit(
+        [this](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<uint8_t>>) {
+            data_ = reinterpret_cast<const unsigned char*>(v.data());
+            size_ = v.size();
+          } else {
+            using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+            auto x = static_cast<u128>(static_cast<U>(v));
+            for (size_t i = 0; i < sizeof(U); ++i) buf_[i] = static_cast<unsigned char>(x >> (8 * i));
+            data_ = buf_;
+            size_ = sizeof(U);
+          }
+        },
+        k.value);
+  }
+  Encoding(const Encoding&) = delete;
+  Encoding& operator=(const Encoding&) = delete;
+
+  friend bool operator==(const Encoding& a, const Encoding& b) {
+    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+  }
+
+  // 64 bits for a hash table: any spread will do, since a match is
+  // confirmed on the bytes.
+  uint64_t hash() const {
+    auto mix = [](uint64_t h, uint64_t w) {
+      h ^= w;
+      h *= 0x9E3779B97F4A7C15ULL;
+      return h ^ (h >> 29);
+    };
+    uint64_t h = 0x243F6A8885A308D3ULL ^ size_;
+    size_t i = 0;
+    for (; i + 8 <= size_; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, data_ + i, 8);
+      h = mix(h, w);
+    }
+    if (i < size_) {
+      uint64_t w = 0;
+      std::memcpy(&w, data_ + i, size_ - i);
+      h = mix(h, w ^ (uint64_t{1} << 63));
+    }
+    // The finaliser of MurmurHash3, so that the low bits depend on all.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+  }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  unsigned char buf_[16];
 };
 
-std::vector<Fingerprint> sorted_fingerprints(std::span<const Entry> entries) {
-  std::vector<Fingerprint> prints;
-  prints.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    SipHasher13 h(0x0123456789abcdefULL, 0xfedcba9876543210ULL);
-    zuk_hash(entries[i].key.parsed, h);
-    SipHasher13::Output out = h.finish128();
-    prints.push_back(Fingerprint{out.h1, out.h2, i});
-  }
-  std::sort(prints.begin(), prints.end(), [](const Fingerprint& a, const Fingerprint& b) {
-    return std::tie(a.h1, a.h2, a.index) < std::tie(b.h1, b.h2, b.index);
-  });
-  return prints;
-}
+// The two faults that compare keys, found in one pass in source order over a
+// table of keys by encoding. Keys that encode alike form a group.
+struct KeyFaults {
+  // The first key, in source order, equal to a key before it.
+  std::optional<size_t> duplicate;
+  // The first key that encodes like an earlier one, and the first key of its
+  // group; equal keys count, so this never comes after `duplicate`.
+  std::optional<std::pair<size_t, size_t>> clash;
+};
 
-// Calls f with every run of two or more equal fingerprints.
-template <class F>
-void for_each_run(const std::vector<Fingerprint>& prints, F f) {
-  for (size_t begin = 0, end; begin < prints.size(); begin = end) {
-    end = begin + 1;
-    while (end < prints.size() && prints[end].h1 == prints[begin].h1 &&
-           prints[end].h2 == prints[begin].h2)
-      ++end;
-    if (end - begin > 1) f(std::span<const Fingerprint>(prints).subspan(begin, end - begin));
-  }
-}
+constexpr uint32_t kEndOfChain = UINT32_MAX;
 
-// The bytes a key feeds to the hash, for confirming a fingerprint match.
-std::string encoding(const ParsedKey& k) {
-  return std::visit(
-      [](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          return v;
-        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-          return std::string(v.begin(), v.end());
-        } else {
-          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
-          auto x = static_cast<u128>(static_cast<U>(v));
-          std::string out(sizeof(U), '\0');
-          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
-          return out;
+KeyFaults find_key_faults(std::span<const Entry> entries) {
+  KeyFaults faults;
+  const size_t n = entries.size();
+  // Past 32-bit indexes there is only the entry count's error to give.
+  if (n < 2 || n >= UINT32_MAX) return faults;
+  size_t capacity = 16;
+  while (capacity < 2 * n) capacity *= 2;
+  const size_t mask = capacity - 1;
+  // Per slot: the group's first key plus one (0 = empty), and the high half of
+  // its hash to skip most byte comparisons.
+  struct Slot {
+    uint32_t first_plus_one;
+    uint32_t tag;
+  };
+  std::vector<Slot> table(capacity, Slot{0, 0});
+  // Each group's members in source order, as a chain from its first key;
+  // made at the first group of two. A chain is never longer than the
+  // number of key types: its members are pairwise unequal until the first
+  // duplicate, where the pass ends.
+  std::vector<uint32_t> next;
+  // The table is far larger than a cache: each key's slot is fetched some
+  // keys ahead of its turn, so that the misses overlap.
+  constexpr size_t kAhead = 16;
+  uint64_t ahead[kAhead];
+  auto hash_of = [&](size_t k) {
+    uint64_t h = Encoding(entries[k].key.parsed).hash();
+    __builtin_prefetch(&table[h & mask]);
+    return h;
+  };
+  for (size_t k = 0; k < std::min(n, kAhead); ++k) ahead[k] = hash_of(k);
+  for (size_t j = 0; j < n; ++j) {
+    const ParsedKey& key = entries[j].key.parsed;
+    Encoding enc(key);
+    const uint64_t h = ahead[j % kAhead];
+    if (j + kAhead < n) ahead[j % kAhead] = hash_of(j + kAhead);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& slot = table[i];
+      if (slot.first_plus_one == 0) {
+        slot = Slot{static_cast<uint32_t>(j + 1), tag};
+        break;
+      }
+      if (slot.tag != tag) continue;
+      const size_t first = slot.first_plus_one - 1;
+      if (!(Encoding(entries[first].key.parsed) == enc)) continue;
+      if (!faults.clash) faults.clash = std::pair{first, j};
+      if (next.empty()) next.assign(n, kEndOfChain);
+      size_t member = first;
+      for (;;) {
+        if (entries[member].key.parsed == key) {
+          faults.duplicate = j;
+          return faults;
         }
-      },
-      k.value);
+        if (next[member] == kEndOfChain) break;
+        member = next[member];
+      }
+      next[member] = static_cast<uint32_t>(j);
+      break;
+    }
+  }
+  return faults;
 }
 
 // A key as written for a message, without the attributes before it.
@@ -112,45 +197,13 @@ std::string as_written(const Expr& key) {
   return s;
 }
 
-// The later key of the first two equal keys in source order. Equal keys share
-// a run, so that key is the earliest one in any run with an equal key before
-// it. Distinct keys in one run differ in alternative (barring a 128-bit
-// collision), so an equal pair turns up within a run's first 15 members.
-std::optional<ParseError> first_duplicate(std::span<const Entry> entries,
-                                          const std::vector<Fingerprint>& prints) {
-  size_t later = entries.size();
-  for_each_run(prints, [&](std::span<const Fingerprint> run) {
-    for (size_t j = 1; j < run.size() && run[j].index < later; ++j) {
-      for (size_t k = 0; k < j; ++k) {
-        if (entries[run[k].index].key.parsed == entries[run[j].index].key.parsed) {
-          later = run[j].index;
-          return;
-        }
-      }
-    }
-  });
-  if (later == entries.size()) return std::nullopt;
+ParseError duplicate_error(std::span<const Entry> entries, size_t later) {
   return over_expr(*entries[later].key.expr, "duplicate key", ErrorKind::DuplicateKey);
 }
 
-// With all keys distinct: the first key in source order that encodes like the
-// first key of its run.
-std::optional<ParseError> first_clash(std::span<const Entry> entries,
-                                      const std::vector<Fingerprint>& prints) {
-  size_t earlier = 0, later = entries.size();
-  for_each_run(prints, [&](std::span<const Fingerprint> run) {
-    std::string first = encoding(entries[run[0].index].key.parsed);
-    for (size_t j = 1; j < run.size() && run[j].index < later; ++j) {
-      if (encoding(entries[run[j].index].key.parsed) == first) {
-        earlier = run[0].index;
-        later = run[j].index;
-        return;
-      }
-    }
-  });
-  if (later == entries.size()) return std::nullopt;
-  const Expr& a = *entries[earlier].key.expr;
-  const Expr& b = *entries[later].key.expr;
+ParseError clash_error(std::span<const Entry> entries, std::pair<size_t, size_t> clash) {
+  const Expr& a = *entries[clash.first].key.expr;
+  const Expr& b = *entries[clash.second].key.expr;
   return over_expr(b, "key `" + as_written(b) + "` is hashed as the same bytes as key `" +
                           as_written(a) +
                           "`, so no table can tell them apart; use one key type for the whole table",
@@ -160,9 +213,9 @@ std::optional<ParseError> first_clash(std::span<const Entry> entries,
 // Everything after the list: duplicates, encoding clashes, the whole-input
 // rule, and the slot arithmetic's size bound.
 std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries) {
-  std::vector<Fingerprint> prints = sorted_fingerprints(entries);
-  if (auto e = first_duplicate(entries, prints)) return e;
-  if (auto e = first_clash(entries, prints)) return e;
+  KeyFaults faults = find_key_faults(entries);
+  if (faults.duplicate) return duplicate_error(entries, *faults.duplicate);
+  if (faults.clash) return clash_error(entries, *faults.clash);
   std::optional<Span> leftover = p.first_unread();
   if (!leftover) leftover = p.first_remaining();
   if (leftover) return ParseError::at(*leftover, "unexpected token", ErrorKind::UnexpectedToken);
@@ -170,12 +223,15 @@ std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> ent
   return std::nullopt;
 }
 
+// `trees` is the fewest top-level trees an entry takes, its comma included.
 template <class Body, class ParseValue>
-std::variant<Body, ParseError> parse_body(const TokenStream& tokens, ParseValue value) {
+std::variant<Body, ParseError> parse_body(const TokenStream& tokens, size_t trees,
+                                          ParseValue value) {
   auto arena = std::make_unique<ExprArena>();
   try {
     Parser p(tokens, *arena);
-    std::vector<Entry> entries = parse_list(p, [&](Parser& q) { return value(q, *arena); });
+    std::vector<Entry> entries =
+        parse_list(p, (tokens.size() + 1) / trees, [&](Parser& q) { return value(q, *arena); });
     if (auto e = check_body(p, entries)) return std::move(*e);
     return Body{std::move(entries), std::move(arena)};
   } catch (ParseFailure& f) {
@@ -186,7 +242,8 @@ std::variant<Body, ParseError> parse_body(const TokenStream& tokens, ParseValue 
 }  // namespace
 
 std::variant<Map, ParseError> parse_map(const TokenStream& body) {
-  return parse_body<Map>(body, [](Parser& p, ExprArena&) {
+  // `KEY => VALUE,`
+  return parse_body<Map>(body, 5, [](Parser& p, ExprArena&) {
     p.expect_fat_arrow();
     return p.parse_expr();
   });
@@ -194,7 +251,8 @@ std::variant<Map, ParseError> parse_map(const TokenStream& body) {
 
 std::variant<Set, ParseError> parse_set(const TokenStream& body) {
   const Expr* unit = nullptr;
-  return parse_body<Set>(body, [&unit](Parser&, ExprArena& arena) {
+  // `KEY,`
+  return parse_body<Set>(body, 2, [&unit](Parser&, ExprArena& arena) {
     if (!unit) {
       // Every value is the same `()` expression, with the call-site span.
       TokenStream text;
@@ -213,11 +271,15 @@ std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {
-  return first_duplicate(entries, sorted_fingerprints(entries));
+  KeyFaults faults = find_key_faults(entries);
+  if (faults.duplicate) return duplicate_error(entries, *faults.duplicate);
+  return std::nullopt;
 }
 
 std::optional<ParseError> check_encodings(std::span<const Entry> entries) {
-  return first_clash(entries, sorted_fingerprints(entries));
+  KeyFaults faults = find_key_faults(entries);
+  if (faults.clash) return clash_error(entries, *faults.clash);
+  return std::nullopt;
 }
 
 }  // namespace zuk

@@ -58,7 +58,7 @@ int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uin
                         output_len);
 
   DecodeResult decoded = decode_input(std::span<const uint8_t>(input, input ? input_len : 0));
-  std::vector<uint8_t> bytes;
+  EncodedBuffer bytes;
   if (auto* m = std::get_if<MalformedBuffer>(&decoded)) {
     return panic_record("internal error: malformed token buffer: ", m->detail, output,
                         output_len);
@@ -66,13 +66,19 @@ int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uin
     uint32_t bound = 0;
     for (const ErrorMessage& msg : e->messages)
       bound = std::max({bound, msg.start.handle, msg.end.handle});
-    bytes = encode_output(compile_errors(*e), bound);
+    bytes = encode_output_buffer(compile_errors(*e), bound);
   } else {
     auto& in = std::get<DecodedInput>(decoded);
+    const uint32_t trees = in.trees;
     TokenStream out = expand(static_cast<Mode>(mode), in.stream);
-    bytes = encode_output(out, in.trees);
+    // The output holds copies of what it keeps of the input.
+    decoded = DecodedInput{};
+    bytes = encode_output_buffer(out, trees);
   }
-  return give(ZUK_OK, bytes.data(), bytes.size(), output, output_len);
+  // The encoder's allocation is the output, released by zuk_free.
+  *output = bytes.data;
+  *output_len = bytes.size;
+  return ZUK_OK;
 }
 
 }  // namespace

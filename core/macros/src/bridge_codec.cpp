@@ -2,6 +2,10 @@
 // token model, the output token model into a buffer.
 #include "zuk/bridge_codec.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,17 +52,16 @@ class Reader {
     return v;
   }
 
-  // A u32 length and that many bytes of non-empty UTF-8.
-  std::string text(const char* what) {
+  // A u32 length and that many bytes of non-empty UTF-8, checked and skipped.
+  void text(const char* what) {
     size_t at = pos_;
     uint32_t len = u32(what);
     if (len == 0) malformed(std::string("empty ") + what, at);
     if (bytes_.size() - pos_ < len)
       malformed(std::string(what) + " length " + std::to_string(len) + " exceeds the buffer", at);
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), len);
+    std::string_view s(reinterpret_cast<const char*>(bytes_.data() + pos_), len);
     if (!lexing::is_utf8(s)) malformed(std::string(what) + " is not UTF-8", at);
     pos_ += len;
-    return s;
   }
 
  private:
@@ -66,19 +69,24 @@ class Reader {
   size_t pos_ = 0;
 };
 
-struct OpenGroup {
-  Delimiter delimiter;
-  uint32_t id;
-  std::vector<TokenTree> trees;
+// What the checking pass learns for the building pass: how many trees each
+// stream holds, so that every stream is allocated once at its size.
+struct Shape {
+  size_t top = 0;
+  std::vector<uint32_t> groups;  // trees inside each group, groups in pre-order
+  uint32_t trees = 0;
 };
 
-DecodeResult decode(std::span<const uint8_t> bytes) {
+// The checking pass: the whole buffer against the format, in order, so that
+// the first fault is the one reported. A well-formed buffer that nests too
+// deeply yields the error at the first group that goes too deep.
+std::variant<Shape, ParseError> check(std::span<const uint8_t> bytes) {
   Reader r(bytes);
-  std::vector<TokenTree> top;
-  std::vector<OpenGroup> open;  // at most kMaxNesting entries
+  Shape shape;
+  std::vector<uint32_t> open;  // group numbers; at most kMaxNesting entries
   open.reserve(kMaxNesting);
   // Groups beyond the limit are still checked for well-formedness but not
-  // built; this counts how many of them are open.
+  // counted; this counts how many of them are open.
   uint32_t skipped = 0;
   std::optional<ParseError> too_deep;
   uint32_t next_id = 0;
@@ -92,18 +100,19 @@ DecodeResult decode(std::span<const uint8_t> bytes) {
         continue;
       }
       if (open.empty()) malformed("END without an open group", at);
-      OpenGroup g = std::move(open.back());
       open.pop_back();
-      auto& parent = open.empty() ? top : open.back().trees;
-      parent.push_back(Group{g.delimiter, TokenStream(std::move(g.trees)), Span{g.id + 1}, g.id});
       continue;
     }
     if (tag > kLiteral) malformed("unknown record tag " + std::to_string(tag), at);
     // Ids stop one short of kNoOrigin so that id + 1 still fits a handle.
     if (next_id == kNoOrigin) malformed("too many token trees", at);
     uint32_t id = next_id++;
-    Span span{id + 1};
-    auto& into = open.empty() ? top : open.back().trees;
+    if (skipped == 0) {
+      if (open.empty())
+        ++shape.top;
+      else
+        ++shape.groups[open.back()];
+    }
 
     switch (tag) {
       case kGroup: {
@@ -111,39 +120,90 @@ DecodeResult decode(std::span<const uint8_t> bytes) {
         if (d > static_cast<uint8_t>(Delimiter::None))
           malformed("bad delimiter " + std::to_string(d), at);
         if (skipped > 0 || open.size() == kMaxNesting) {
-          if (!too_deep) too_deep = nested_too_deeply(span, "delimiters", kMaxNesting);
+          if (!too_deep) too_deep = nested_too_deeply(Span{id + 1}, "delimiters", kMaxNesting);
           ++skipped;
         } else {
-          open.push_back(OpenGroup{static_cast<Delimiter>(d), id, {}});
+          open.push_back(static_cast<uint32_t>(shape.groups.size()));
+          shape.groups.push_back(0);
         }
         break;
       }
-      case kIdent: {
-        std::string text = r.text("identifier");
-        if (skipped == 0) into.push_back(Ident{std::move(text), span, id});
-        break;
-      }
+      case kIdent: r.text("identifier"); break;
       case kPunct: {
         uint8_t ch = r.u8("punctuation");
         uint8_t spacing = r.u8("spacing");
         if (!is_punct_char(ch)) malformed("bad punctuation character " + std::to_string(ch), at);
         if (spacing > static_cast<uint8_t>(Spacing::Alone))
           malformed("bad spacing " + std::to_string(spacing), at);
-        if (skipped == 0)
-          into.emplace_back(std::in_place_type<Punct>,
-                           Punct{static_cast<char>(ch), static_cast<Spacing>(spacing), span, id});
         break;
       }
-      case kLiteral: {
-        std::string text = r.text("literal");
-        if (skipped == 0) into.push_back(Literal{std::move(text), span, id});
-        break;
-      }
+      case kLiteral: r.text("literal"); break;
     }
   }
   if (!open.empty() || skipped > 0) malformed("unclosed group", r.pos());
   if (too_deep) return std::move(*too_deep);
-  return DecodedInput{TokenStream(std::move(top)), next_id};
+  shape.trees = next_id;
+  return shape;
+}
+
+uint32_t read_u32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The building pass over a buffer that check() accepted: no checks left,
+// every stream allocated at its final size.
+TokenStream build(std::span<const uint8_t> bytes, const Shape& shape) {
+  TokenStream top;
+  top.reserve(shape.top);
+  TokenStream* open[kMaxNesting + 1];
+  size_t depth = 0;
+  open[0] = &top;
+  uint32_t next_id = 0, next_group = 0;
+  const uint8_t* p = bytes.data();
+  const uint8_t* const end = p + bytes.size();
+  while (p != end) {
+    uint8_t tag = *p++;
+    if (tag == kEnd) {
+      --depth;
+      continue;
+    }
+    uint32_t id = next_id++;
+    Span span{id + 1};
+    TokenStream& into = *open[depth];
+    switch (tag) {
+      case kGroup: {
+        TokenStream inner;
+        inner.reserve(shape.groups[next_group++]);
+        TokenTree& g = into.push(Group{static_cast<Delimiter>(*p++), std::move(inner), span, id});
+        open[++depth] = &std::get<Group>(g).stream;
+        break;
+      }
+      case kIdent:
+      case kLiteral: {
+        uint32_t len = read_u32(p);
+        TokenText text(std::string_view(reinterpret_cast<const char*>(p + 4), len));
+        p += 4 + len;
+        if (tag == kIdent)
+          into.push(Ident{std::move(text), span, id});
+        else
+          into.push(Literal{std::move(text), span, id});
+        break;
+      }
+      case kPunct:
+        into.push(Punct{static_cast<char>(p[0]), static_cast<Spacing>(p[1]), span, id});
+        p += 2;
+        break;
+    }
+  }
+  return top;
+}
+
+DecodeResult decode(std::span<const uint8_t> bytes) {
+  std::variant<Shape, ParseError> shape = check(bytes);
+  if (ParseError* e = std::get_if<ParseError>(&shape)) return std::move(*e);
+  const Shape& s = std::get<Shape>(shape);
+  return DecodedInput{build(bytes, s), s.trees};
 }
 
 // The value of a literal that reads `{n}u32` or `{n}u64` exactly as
@@ -167,24 +227,59 @@ std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
   return std::pair{tag, d.value};
 }
 
+// The output buffer, grown with realloc: a large buffer is moved by the
+// kernel's page tables, not copied, and comes out in one allocation that the
+// C ABI hands over as it is.
 class Writer {
  public:
-  void u8(uint8_t v) { out_.push_back(v); }
+  Writer() = default;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() { std::free(data_); }
+
+  // Room for `n` more bytes.
+  void room(size_t n) {
+    if (capacity_ - size_ >= n) return;
+    size_t capacity = std::max(size_ + n, std::max<size_t>(capacity_ * 2, 4096));
+    auto* p = static_cast<uint8_t*>(std::realloc(data_, capacity));
+    if (!p) throw std::bad_alloc();
+    data_ = p;
+    capacity_ = capacity;
+  }
+  // These write into the room made before.
+  void u8(uint8_t v) { data_[size_++] = v; }
   void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<uint8_t>(v >> (8 * i));
   }
   void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 8; ++i) data_[size_++] = static_cast<uint8_t>(v >> (8 * i));
   }
-  void text(const std::string& s) {
+  // A length and the bytes; makes its own room.
+  void text(std::string_view s) {
     if (s.size() > UINT32_MAX) throw Panic{"internal error: token text too long"};
+    room(4 + s.size());
     u32(static_cast<uint32_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
+    std::memcpy(data_ + size_, s.data(), s.size());
+    size_ += s.size();
   }
-  std::vector<uint8_t> take() { return std::move(out_); }
+  EncodedBuffer take() {
+    if (size_ == 0 && !data_) {
+      // Never a null buffer for an empty output.
+      data_ = static_cast<uint8_t*>(std::malloc(1));
+      if (!data_) throw std::bad_alloc();
+    } else if (size_ < capacity_) {
+      if (auto* p = static_cast<uint8_t*>(std::realloc(data_, size_))) data_ = p;
+    }
+    EncodedBuffer out{data_, size_};
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return out;
+  }
 
  private:
-  std::vector<uint8_t> out_;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 }  // namespace
@@ -197,7 +292,7 @@ DecodeResult decode_input(std::span<const uint8_t> bytes) {
   }
 }
 
-std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees) {
+EncodedBuffer encode_output_buffer(const TokenStream& stream, uint32_t input_trees) {
   auto handle = [&](Span s) {
     if (s.handle > input_trees)
       throw Panic{"internal error: span handle " + std::to_string(s.handle) + " out of range"};
@@ -205,18 +300,25 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
   };
   Writer w;
   struct Frame {
-    const TokenStream* stream;
-    size_t next;
+    const TokenTree* next;
+    const TokenTree* end;
   };
-  std::vector<Frame> stack{{&stream, 0}};
+  // Groups nest at most a few levels above kMaxNesting.
+  std::vector<Frame> stack{{stream.begin(), stream.end()}};
+  // The largest record without text: U64, 1 + 4 + 8 bytes.
+  constexpr size_t kRecord = 13;
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (f.next == f.stream->size()) {
+    if (f.next == f.end) {
       stack.pop_back();
-      if (!stack.empty()) w.u8(kEnd);
+      if (!stack.empty()) {
+        w.room(1);
+        w.u8(kEnd);
+      }
       continue;
     }
-    const TokenTree& t = (*f.stream)[f.next++];
+    const TokenTree& t = *f.next++;
+    w.room(kRecord);
     if (uint32_t k = t.origin(); k != kNoOrigin) {
       if (k >= input_trees)
         throw Panic{"internal error: copy of input tree " + std::to_string(k) + " out of range"};
@@ -228,7 +330,7 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
       w.u8(kGroup);
       w.u8(d);
       w.u32(handle(g->span));
-      stack.push_back(Frame{&g->stream, 0});  // invalidates f
+      stack.push_back(Frame{g->stream.begin(), g->stream.end()});  // invalidates f
     } else if (const Ident* i = t.ident()) {
       w.u8(kIdent);
       w.u32(handle(i->span));
@@ -259,6 +361,13 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_tre
     }
   }
   return w.take();
+}
+
+std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees) {
+  EncodedBuffer b = encode_output_buffer(stream, input_trees);
+  std::vector<uint8_t> out(b.data, b.data + b.size);
+  std::free(b.data);
+  return out;
 }
 
 }  // namespace zuk::bridge

@@ -109,7 +109,7 @@ std::optional<ParsedKey> from_literal(const Expr& e) {
   }
   const Literal* lit = t.literal();
   if (!lit) return std::nullopt;
-  const std::string& text = lit->text;
+  std::string_view text = lit->text;
   // String keys are the common case: a literal that starts with `"` or `r` is
   // a string or malformed, and string_value tells which, so one decoding does.
   if (text[0] == '"' || text[0] == 'r') {

@@ -245,7 +245,7 @@ class Lexer {
     if (next == '#' || next == '"' || next == '\'') {
       fail(start, "prefix `" + std::string(s_.substr(start, pos_ - start)) + "` is unknown", pos_);
     }
-    push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
+    push(Ident{TokenText(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
   void raw_ident(size_t start) {
@@ -253,7 +253,7 @@ class Lexer {
     pos_ = ident_end(name + char_at(name).len);
     std::string_view n = s_.substr(name, pos_ - name);
     if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
-    push(Ident{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
+    push(Ident{TokenText(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
   // Joint when the next character starts another punctuation token; a
@@ -277,8 +277,9 @@ class Lexer {
   void quoted_literal(size_t start) {
     pos_ = lexing::scan_suffix(s_, pos_);
     std::string_view written = s_.substr(start, pos_ - start);
-    std::string text = written.find('\r') == std::string_view::npos ? std::string(written)
-                                                                    : without_crlf(written);
+    std::string unix_text;
+    std::string_view text = written;
+    if (written.find('\r') != std::string_view::npos) text = unix_text = without_crlf(written);
     lexing::Quoted q = lexing::decode_quoted(text);
     if (!q.error.empty()) {
       // A fault of the whole literal comes at offset 0; one inside it covers
@@ -292,7 +293,7 @@ class Lexer {
       }
       fail(at_fault, q.error, end);
     }
-    push(Literal{std::move(text), span(start, pos_)});
+    push(Literal{TokenText(text), span(start, pos_)});
   }
 
   // pos_ is just past the opening quote.
@@ -380,7 +381,7 @@ class Lexer {
       }
     }
     push(Punct{'\'', Spacing::Joint, span(start, start + 1)});
-    push(Ident{std::string(s_.substr(name, pos_ - name)), span(name, pos_)});
+    push(Ident{TokenText(s_.substr(name, pos_ - name)), span(name, pos_)});
   }
 
   void number(size_t start) {
@@ -400,7 +401,7 @@ class Lexer {
         }
       }
     }
-    push(Literal{std::string(s_.substr(start, pos_ - start)), span(start, pos_)});
+    push(Literal{TokenText(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
   // ---- comments

@@ -23,6 +23,7 @@ Op op_at(Cursor& c, uint32_t k) {
   const TokenTree* t0 = c.peek(k);
   const Punct* p0 = t0 ? t0->punct() : nullptr;
   if (!p0) return {};
+  if (p0->spacing == Spacing::Alone) return {one_char(p0->ch), 1};
   char buf[3] = {p0->ch, 0, 0};
   uint32_t n = 1;
   for (const Punct* p = p0; n < 3 && p->spacing == Spacing::Joint;) {
@@ -75,6 +76,18 @@ std::optional<BinOp> binop_at(Cursor& c) {
       {"*", kProduct, ExprKind::Binary},    {"/", kProduct, ExprKind::Binary},
       {"%", kProduct, ExprKind::Binary},
   };
+  // One-character operators by their character (0: none), the row plus one.
+  static constexpr auto kSingle = [] {
+    std::array<uint8_t, 256> t{};
+    for (size_t i = 0; i < std::size(kOps); ++i)
+      if (kOps[i].text.size() == 1) t[static_cast<unsigned char>(kOps[i].text[0])] = static_cast<uint8_t>(i + 1);
+    return t;
+  }();
+  if (o.len == 1) {
+    uint8_t row = kSingle[static_cast<unsigned char>(o.text[0])];
+    if (!row) return std::nullopt;
+    return BinOp{kOps[row - 1].prec, kOps[row - 1].kind, 1};
+  }
   // The first character rules out most rows without a string comparison.
   for (const Entry& e : kOps)
     if (e.text[0] == o.text[0] && e.text == o.text) return BinOp{e.prec, e.kind, o.len};

@@ -7,6 +7,7 @@
 // passes a DepthGuard.
 #include "zuk/parser.hpp"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,32 @@
 #include "parser_impl.hpp"
 
 namespace zuk {
+
+// Chunks start on a cache line, so that a key's node and its value's, made
+// one after the other, share one.
+constexpr std::align_val_t kChunkAlign{64};
+
+ExprArena::~ExprArena() {
+  for (void* c : chunks_) ::operator delete(c, kChunkAlign);
+}
+
+void ExprArena::new_chunk(size_t bytes) {
+  // Chunks grow with the parse, so a small body costs one small chunk and a
+  // large one few allocations.
+  chunk_size_ = std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
+  chunks_.reserve(chunks_.size() + 1);
+  next_ = static_cast<char*>(::operator new(chunk_size_, kChunkAlign));
+  chunks_.push_back(next_);
+  end_ = next_ + chunk_size_;
+}
+
+ExprList ExprArena::list(std::span<const Expr* const> children) {
+  if (children.empty()) return {};
+  auto* block = static_cast<size_t*>(allocate((children.size() + 1) * sizeof(size_t)));
+  *block = children.size();
+  std::copy(children.begin(), children.end(), reinterpret_cast<const Expr**>(block + 1));
+  return ExprList(block);
+}
 
 TokenStream Expr::tokens() const {
   TokenStream out;
@@ -25,6 +52,10 @@ TokenStream Expr::tokens() const {
 namespace detail {
 
 std::optional<Span> first_token(const TokenStream& stream, uint32_t from) {
+  if (from < stream.size()) {
+    const Group* g = stream[from].group();
+    if (!g || g->delimiter != Delimiter::None) return stream[from].span();
+  }
   std::vector<std::pair<const TokenStream*, uint32_t>> outer;
   const TokenStream* s = &stream;
   uint32_t i = from;
@@ -158,7 +189,24 @@ bool ExprParser::is_complete(const Expr* e, Restrictions res) {
 
 // ---- operators ----
 
-const Expr* ExprParser::parse_top() { return assoc(top, 0, {}); }
+const Expr* ExprParser::parse_top() {
+  // A literal followed by `=>`, `,` or nothing, the common key and value of a
+  // large table, is the literal alone, as the operator loop would find.
+  Cursor& c = top;
+  if (c.pos < c.end && (*c.s)[c.pos].literal()) {
+    const uint32_t next = c.pos + 1;
+    const Punct* p = next < c.end ? (*c.s)[next].punct() : nullptr;
+    const bool ends = next == c.end || (p && p->ch == ',') ||
+                      (p && p->ch == '=' && p->spacing == Spacing::Joint && next + 1 < c.end &&
+                       (*c.s)[next + 1].is_punct('>'));
+    if (ends) {
+      const uint32_t begin = c.pos;
+      c.bump();
+      return make(ExprKind::Lit, c, begin);
+    }
+  }
+  return assoc(top, 0, {});
+}
 
 const Expr* ExprParser::expr(Cursor& c, Restrictions res) {
   DepthGuard guard(*this, c);
@@ -187,7 +235,7 @@ const Expr* ExprParser::prefix_range(Cursor& c, Restrictions res) {
       rhs = assoc(c, kRange + 1, res.operand());
     }
     e = make(ExprKind::Range, c, begin);
-    e->children = {rhs};
+    e->children = list({rhs});
   } else {
     if (o.text == "..=") fail(op_span, "inclusive range with no end");
     e = make(ExprKind::Range, c, begin);
@@ -210,7 +258,7 @@ const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Res
     if (op->kind == ExprKind::Cast) {
       cast_type(c);
       Expr* e = make(ExprKind::Cast, c, begin);
-      e->children = {lhs};
+      e->children = list({lhs});
       lhs = e;
       after_compare = false;
       continue;
@@ -224,11 +272,11 @@ const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Res
           rhs = assoc(c, kRange + 1, sub);
         }
         e = make(ExprKind::Range, c, begin);
-        e->children = {lhs, rhs};
+        e->children = list({lhs, rhs});
       } else {
         if (op->len == 3) fail(op_span, "inclusive range with no end");
         e = make(ExprKind::Range, c, begin);
-        e->children = {lhs};
+        e->children = list({lhs});
       }
       // Non-associative: `a..b..c` leaves `..c` to the caller.
       return e;
@@ -239,7 +287,7 @@ const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Res
       rhs = assoc(c, op->prec == kAssign ? kAssign : op->prec + 1, sub);
     }
     Expr* e = make(op->kind, c, begin);
-    e->children = {lhs, rhs};
+    e->children = list({lhs, rhs});
     lhs = e;
     after_compare = op->prec == kCompare;
   }
@@ -266,7 +314,7 @@ const Expr* ExprParser::prefix(Cursor& c, Restrictions res) {
       inner = prefix(c, sub);
     }
     Expr* e = make(ExprKind::Paren, c, begin);
-    e->children = {inner};
+    e->children = list({inner});
     return e;
   }
   if (t->is_punct('-') || t->is_punct('!') || t->is_punct('*')) {
@@ -279,7 +327,7 @@ const Expr* ExprParser::prefix(Cursor& c, Restrictions res) {
     }
     Expr* e = make(ExprKind::Unary, c, begin);
     e->op = op;
-    e->children = {operand};
+    e->children = list({operand});
     return e;
   }
   if (t->is_punct('&')) {
@@ -294,7 +342,7 @@ const Expr* ExprParser::prefix(Cursor& c, Restrictions res) {
       operand = prefix(c, sub);
     }
     Expr* e = make(ExprKind::Ref, c, begin);
-    e->children = {operand};
+    e->children = list({operand});
     return e;
   }
   return postfix(c, bottom(c, res), res);
@@ -308,7 +356,7 @@ const Expr* ExprParser::postfix(Cursor& c, const Expr* e, Restrictions res) {
     if (t->is_punct('?')) {
       c.bump();
       Expr* n = make(ExprKind::Try, c, begin);
-      n->children = {e};
+      n->children = list({e});
       e = n;
       continue;
     }
@@ -325,7 +373,7 @@ const Expr* ExprParser::postfix(Cursor& c, const Expr* e, Restrictions res) {
       std::vector<const Expr*> children{e};
       comma_list(inner, children);
       Expr* n = make(ExprKind::Call, c, begin);
-      n->children = std::move(children);
+      n->children = list(children);
       e = n;
       continue;
     }
@@ -335,7 +383,7 @@ const Expr* ExprParser::postfix(Cursor& c, const Expr* e, Restrictions res) {
       const Expr* index = expr(inner, {});
       if (!inner.at_end()) fail(inner.span(), "expected `]`");
       Expr* n = make(ExprKind::Index, c, begin);
-      n->children = {e, index};
+      n->children = list({e, index});
       e = n;
       continue;
     }
@@ -352,7 +400,7 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
     if (t->is_ident("await")) {
       c.bump();
       Expr* e = make(ExprKind::Await, c, begin);
-      e->children = {receiver};
+      e->children = list({receiver});
       return e;
     }
     c.bump();
@@ -368,12 +416,12 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
       std::vector<const Expr*> children{receiver};
       comma_list(inner, children);
       Expr* e = make(ExprKind::MethodCall, c, begin);
-      e->children = std::move(children);
+      e->children = list(children);
       return e;
     }
     if (turbofish) expected(c, "`(`");
     Expr* e = make(ExprKind::Field, c, begin);
-    e->children = {receiver};
+    e->children = list({receiver});
     return e;
   }
   // Tuple index; `x.0.1` arrives as the float literal `0.1`.
@@ -381,7 +429,7 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
                                                       lit->text[0] <= '9') {
     c.bump();
     Expr* e = make(ExprKind::Field, c, begin);
-    e->children = {receiver};
+    e->children = list({receiver});
     return e;
   }
   expected(c, "field name, method or tuple index after `.`");
@@ -538,7 +586,7 @@ const Expr* ExprParser::none_group(Cursor& c, Restrictions res) {
       return path_tail(c, begin, res, false);
   }
   Expr* n = make(ExprKind::Group, c, begin);
-  n->children = {e};
+  n->children = list({e});
   return n;
 }
 
@@ -551,14 +599,14 @@ const Expr* ExprParser::paren(Cursor& c) {
   const Expr* first = expr(inner, {});
   if (inner.at_end()) {
     Expr* e = make(ExprKind::Paren, c, begin);
-    e->children = {first};
+    e->children = list({first});
     return e;
   }
   list_comma(inner);
   std::vector<const Expr*> children{first};
   comma_list(inner, children);
   Expr* e = make(ExprKind::Tuple, c, begin);
-  e->children = std::move(children);
+  e->children = list(children);
   return e;
 }
 
@@ -575,7 +623,7 @@ const Expr* ExprParser::array(Cursor& c) {
       children.push_back(expr(inner, {}));
       if (!inner.at_end()) fail(inner.span(), "expected `]`");
       Expr* e = make(ExprKind::Repeat, c, begin);
-      e->children = std::move(children);
+      e->children = list(children);
       return e;
     }
     if (!inner.at_end()) {
@@ -584,7 +632,7 @@ const Expr* ExprParser::array(Cursor& c) {
     }
   }
   Expr* e = make(ExprKind::Array, c, begin);
-  e->children = std::move(children);
+  e->children = list(children);
   return e;
 }
 
@@ -614,7 +662,7 @@ const Expr* ExprParser::struct_lit(Cursor& c, uint32_t begin) {
     }
   });
   Expr* e = make(ExprKind::Struct, c, begin);
-  e->children = std::move(children);
+  e->children = list(children);
   return e;
 }
 

@@ -29,7 +29,7 @@ const Expr* ExprParser::if_expr(Cursor& c, uint32_t begin) {
     break;
   }
   Expr* e = make(ExprKind::If, c, begin);
-  e->children = std::move(children);
+  e->children = list(children);
   return e;
 }
 
@@ -46,7 +46,7 @@ const Expr* ExprParser::let_expr(Cursor& c, Restrictions res) {
     scrutinee = assoc(c, kCompare, {.no_struct = res.no_struct});
   }
   Expr* e = make(ExprKind::Let, c, begin);
-  e->children = {scrutinee};
+  e->children = list({scrutinee});
   return e;
 }
 
@@ -77,7 +77,7 @@ const Expr* ExprParser::match_expr(Cursor& c, uint32_t begin) {
     if (!is_block_like(body)) fail(arms.span(), "expected `,` or `}` after match arm");
   }
   Expr* e = make(ExprKind::Match, c, begin);
-  e->children = std::move(children);
+  e->children = list(children);
   return e;
 }
 
@@ -85,7 +85,7 @@ const Expr* ExprParser::loop_expr(Cursor& c, uint32_t begin) {
   c.bump();  // `loop`
   const Expr* body = block(c, ExprKind::Block, c.pos);
   Expr* e = make(ExprKind::Loop, c, begin);
-  e->children = {body};
+  e->children = list({body});
   return e;
 }
 
@@ -94,7 +94,7 @@ const Expr* ExprParser::while_expr(Cursor& c, uint32_t begin) {
   const Expr* cond = expr(c, kCondition);
   const Expr* body = block(c, ExprKind::Block, c.pos);
   Expr* e = make(ExprKind::While, c, begin);
-  e->children = {cond, body};
+  e->children = list({cond, body});
   return e;
 }
 
@@ -106,7 +106,7 @@ const Expr* ExprParser::for_expr(Cursor& c, uint32_t begin) {
   const Expr* iter = expr(c, {.no_struct = true});
   const Expr* body = block(c, ExprKind::Block, c.pos);
   Expr* e = make(ExprKind::ForLoop, c, begin);
-  e->children = {iter, body};
+  e->children = list({iter, body});
   return e;
 }
 
@@ -143,7 +143,7 @@ const Expr* ExprParser::closure(Cursor& c, uint32_t begin, Restrictions res) {
     body = expr(c, {.no_struct = res.no_struct});
   }
   Expr* e = make(ExprKind::Closure, c, begin);
-  e->children = {body};
+  e->children = list({body});
   return e;
 }
 
@@ -158,7 +158,7 @@ const Expr* ExprParser::jump(Cursor& c, ExprKind kind, Restrictions res) {
   if (kind == ExprKind::Become || (kind != ExprKind::Continue && can_begin_expr(c, starts))) {
     const Expr* value = expr(c, {});
     e = make(kind, c, begin);
-    e->children = {value};
+    e->children = list({value});
   } else {
     e = make(kind, c, begin);
   }

@@ -61,6 +61,8 @@ class ExprParser {
   void note_leftover(Cursor& inner);
 
   Expr* make(ExprKind kind, Cursor& c, uint32_t begin) { return arena_.make(kind, c.s, begin, c.last); }
+  ExprList list(std::initializer_list<const Expr*> children) { return arena_.list(children); }
+  ExprList list(const std::vector<const Expr*>& children) { return arena_.list(children); }
 
   // Token tests.
   bool is_punct(Cursor& c, char ch, uint32_t k = 0);

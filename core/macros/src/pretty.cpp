@@ -40,8 +40,12 @@ void write(const TokenStream& s, std::string& out) {
     if (!glue && !tight && !path_start) out += ' ';
     if (const Group* g = t.group()) {
       write_group(*g, out, write);
+    } else if (const Ident* i = t.ident()) {
+      out += i->text.view();
+    } else if (joint) {
+      out += joint->ch;
     } else {
-      out += t.to_string();
+      out += t.literal()->text.view();
     }
     glue = (joint && joint->spacing == Spacing::Joint) || t.is_punct('.') ||
            (t.is_punct(':') && is_punct(before, ':')) || is_prefix_operator(before, t) || opens;

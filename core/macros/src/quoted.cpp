@@ -65,8 +65,26 @@ class BodyDecoder {
   BodyDecoder(std::string_view body, size_t base, ContentRules rules, Quoted& out)
       : body_(body), base_(base), rules_(rules), out_(out) {}
 
+  // Bytes that stand for themselves in any literal: ASCII other than a
+  // backslash, a carriage return or NUL. Runs of them are copied at once.
+  static bool plain(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b != 0 && b < 0x80 && b != '\\' && b != '\r';
+  }
+  size_t plain_run(size_t i) const {
+    size_t j = i;
+    while (j < body_.size() && plain(body_[j])) ++j;
+    return j;
+  }
+
   bool decode_raw() {
+    out_.value.reserve(body_.size());
     for (size_t i = 0; i < body_.size();) {
+      if (size_t j = plain_run(i); j > i) {
+        out_.value.append(body_.substr(i, j - i));
+        i = j;
+        continue;
+      }
       Utf8Char u = decode_utf8(body_, i);
       if (u.ch == '\r') return fail(i, "bare CR not allowed in raw string");
       if (u.ch >= 0x80 && !rules_.unicode_chars) {
@@ -81,7 +99,17 @@ class BodyDecoder {
 
   bool decode() {
     size_t units = 0;
+    if (!rules_.single) out_.value.reserve(body_.size());
     for (size_t i = 0; i < body_.size();) {
+      if (!rules_.single) {
+        if (size_t j = plain_run(i); j > i) {
+          out_.value.append(body_.substr(i, j - i));
+          out_.unit = static_cast<unsigned char>(body_[j - 1]);
+          units += j - i;
+          i = j;
+          continue;
+        }
+      }
       if (rules_.single && units == 1) {
         return fail_at_token(rules_.kind == LiteralKind::Byte
                                  ? "byte literal may only contain one byte"

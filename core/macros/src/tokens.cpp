@@ -1,39 +1,157 @@
 #include "zuk/tokens.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <ostream>
 
 namespace zuk {
 
-TokenStream::TokenStream(std::vector<TokenTree> trees) : trees_(std::move(trees)) {}
+// ----------------------------------------------------------- TokenText --
 
-void TokenStream::push(TokenTree tree) { trees_.push_back(std::move(tree)); }
+void TokenText::assign_heap(std::string_view s) {
+  if (s.size() > std::numeric_limits<uint32_t>::max()) throw Panic{"internal error: token text too long"};
+  auto* h = static_cast<Heap*>(::operator new(sizeof(Heap) + s.size()));
+  h->refs = 1;
+  h->size = static_cast<uint32_t>(s.size());
+  std::memcpy(h + 1, s.data(), s.size());
+  std::memcpy(b_, &h, sizeof h);
+  std::memcpy(b_ + sizeof h, &h->size, sizeof h->size);
+  b_[kTag] = kHeapTag;
+}
+
+void TokenText::release() noexcept {
+  Heap* h = heap();
+  if (--h->refs == 0) ::operator delete(h);
+}
+
+std::string TokenText::cat(std::string_view a, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + b.size());
+  out.append(a);
+  out.append(b);
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const TokenText& t) { return os << t.view(); }
+
+// --------------------------------------------------------- TokenStream --
+
+static_assert(sizeof(TokenTree) == 32, "trees stay small: a body holds millions of them");
+static_assert(alignof(TokenTree) <= 16);
+
+TokenStream::Block* TokenStream::allocate(size_t capacity) {
+  if (capacity > std::numeric_limits<uint32_t>::max()) throw Panic{"internal error: token stream too long"};
+  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(TokenTree)));
+  b->refs = 1;
+  b->size = 0;
+  b->capacity = static_cast<uint32_t>(capacity);
+  b->owning = 0;
+  return b;
+}
+
+void TokenStream::destroy(Block* b) noexcept {
+  // Trees that hold nothing need no destructor run.
+  if (b->owning) {
+    TokenTree* t = trees_of(b);
+    for (uint32_t i = 0; i < b->size; ++i) t[i].~TokenTree();
+  }
+  ::operator delete(b);
+}
+
+TokenStream::TokenStream(std::vector<TokenTree> trees) {
+  if (trees.empty()) return;
+  b_ = allocate(trees.size());
+  TokenTree* to = trees_of(b_);
+  for (TokenTree& t : trees) {
+    if (owns(t)) b_->owning = 1;
+    new (to + b_->size++) TokenTree(std::move(t));
+  }
+}
+
+void TokenStream::reallocate(size_t capacity) {
+  const size_t n = size();
+  Block* fresh = allocate(std::max(capacity, n));
+  TokenTree* to = trees_of(fresh);
+  if (b_) {
+    TokenTree* from = trees_of(b_);
+    // A shared block is copied (its groups and long texts shared in turn);
+    // an owned one is moved.
+    if (b_->refs == 1) {
+      for (size_t i = 0; i < n; ++i) new (to + i) TokenTree(std::move(from[i]));
+    } else {
+      for (size_t i = 0; i < n; ++i) new (to + i) TokenTree(from[i]);
+    }
+    fresh->size = static_cast<uint32_t>(n);
+    fresh->owning = b_->owning;
+    if (--b_->refs == 0) destroy(b_);
+  }
+  b_ = fresh;
+}
+
+void TokenStream::grow() {
+  size_t n = size();
+  // Doubling an owned block moves each tree twice at most, all told.
+  size_t capacity = b_ && b_->refs == 1 ? 2 * b_->capacity : n + 1 + n / 2;
+  reallocate(std::max<size_t>(4, capacity));
+}
+
+void TokenStream::reserve(size_t n) {
+  if (n > size()) own(n);
+}
+
+void TokenStream::reserve_more(size_t n) {
+  size_t want = size() + n;
+  if (b_ && b_->refs == 1 && b_->capacity >= want) return;
+  // Geometric, so that appending piece by piece stays linear.
+  size_t capacity = b_ && b_->refs == 1 ? b_->capacity : 0;
+  reallocate(std::max(want, 2 * capacity));
+}
 
 void TokenStream::append(const TokenStream& other) {
-  trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  append(other, 0, other.size());
 }
 
 void TokenStream::append(const TokenStream& other, size_t begin, size_t end) {
-  trees_.insert(trees_.end(), other.trees_.begin() + static_cast<std::ptrdiff_t>(begin),
-                other.trees_.begin() + static_cast<std::ptrdiff_t>(end));
+  if (begin >= end) return;
+  if (empty() && begin == 0 && end == other.size()) {
+    *this = other;
+    return;
+  }
+  // `other` may be this stream, or inside it: keep its trees alive while
+  // copying.
+  const TokenStream source(other);
+  reserve_more(end - begin);
+  const TokenTree* from = source.begin();
+  TokenTree* to = trees_of(b_);
+  b_->owning |= source.b_->owning;
+  for (size_t i = begin; i < end; ++i) new (to + b_->size++) TokenTree(from[i]);
 }
 
 void TokenStream::append(TokenStream&& other) {
-  if (trees_.empty()) {
-    trees_ = std::move(other.trees_);
+  if (empty()) {
+    *this = std::move(other);
     return;
   }
-  trees_.reserve(trees_.size() + other.trees_.size());
-  for (TokenTree& t : other.trees_) trees_.push_back(std::move(t));
-  other.trees_.clear();
+  if (!other.b_) return;
+  if (other.b_->refs != 1) {
+    append(static_cast<const TokenStream&>(other));
+    other = TokenStream();
+    return;
+  }
+  reserve_more(other.size());
+  TokenTree* from = trees_of(other.b_);
+  TokenTree* to = trees_of(b_);
+  b_->owning |= other.b_->owning;
+  for (uint32_t i = 0; i < other.b_->size; ++i) new (to + b_->size++) TokenTree(std::move(from[i]));
+  other = TokenStream();
 }
 
-Span TokenTree::span() const {
-  return std::visit([](const auto& t) { return t.span; }, static_cast<const variant&>(*this));
-}
-
-uint32_t TokenTree::origin() const {
-  return std::visit([](const auto& t) { return t.origin; }, static_cast<const variant&>(*this));
-}
+// ------------------------------------------------------------- printing --
 
 void write_group(const Group& g, std::string& out,
                  void (*contents)(const TokenStream&, std::string&)) {
@@ -56,11 +174,11 @@ void write_tree(const TokenTree& t, std::string& out) {
   if (const Group* g = t.group()) {
     write_group(*g, out, write_stream);
   } else if (const Ident* i = t.ident()) {
-    out += i->text;
+    out += i->text.view();
   } else if (const Punct* p = t.punct()) {
     out += p->ch;
   } else {
-    out += t.literal()->text;
+    out += t.literal()->text.view();
   }
 }
 

@@ -70,6 +70,10 @@ TEST(ParseMap, GrammarAndErrors) {
       {"1u8 => 0, 2u8 => 0, 2u8 => 0, 1u8 => 0", "duplicate key", "1:21-1:24"},
       // A duplicate beats an encoding clash, even an earlier one.
       {"'a' => 1, 97u32 => 2, 'a' => 3", "duplicate key", "1:23-1:26"},
+      // Keys of three types that encode alike, then one of them again.
+      {"1u8 => 0, 1i8 => 0, true => 0, 1i8 => 0", "duplicate key", "1:32-1:35"},
+      {"\"a\" => 1, b\"a\" => 2, \"b\" => 3, b\"b\" => 4, \"b\" => 5", "duplicate key",
+       "1:43-1:46"},
       // Keys are classified while reading, so an unsupported key wins.
       {"1u8 => 10, 1u8 => 20, 1.5f64 => 30", "unsupported key expression", "1:23-1:29"},
       // Attributed keys are their literals, spanned with their attributes.

@@ -121,23 +121,22 @@ fn write_input(input: TokenStream, buf: &mut Vec<u8>, trees: &mut Vec<TokenTree>
         };
         match &tree {
             TokenTree::Group(g) => {
-                buf.push(GROUP);
-                buf.push(match g.delimiter() {
+                let delimiter = match g.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
+                };
+                buf.extend_from_slice(&[GROUP, delimiter]);
                 stack.push(g.stream().into_iter());
             }
             TokenTree::Ident(i) => write_text(buf, IDENT, i),
             TokenTree::Punct(p) => {
-                buf.push(PUNCT);
-                buf.push(p.as_char() as u8);
-                buf.push(match p.spacing() {
+                let spacing = match p.spacing() {
                     Spacing::Joint => 0,
                     Spacing::Alone => 1,
-                });
+                };
+                buf.extend_from_slice(&[PUNCT, p.as_char() as u8, spacing]);
             }
             TokenTree::Literal(l) => write_text(buf, LITERAL, l),
         }
@@ -162,9 +161,11 @@ fn read_output(buf: &[u8], trees: &[TokenTree]) -> TokenStream {
         k => trees[k as usize - 1].span(),
     };
     let mut r = Reader { buf, pos: 0 };
-    // The groups still open: delimiter, span and the trees of the enclosing level.
-    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    // The trees of every open level, one level after the other, so that a
+    // group costs no list of its own; each open group has its delimiter,
+    // span and the index where its trees begin.
     let mut current: Vec<TokenTree> = Vec::new();
+    let mut open: Vec<(Delimiter, Span, usize)> = Vec::new();
     while r.pos < buf.len() {
         match r.u8() {
             GROUP => {
@@ -175,12 +176,11 @@ fn read_output(buf: &[u8], trees: &[TokenTree]) -> TokenStream {
                     _ => Delimiter::None,
                 };
                 let s = span(r.u32());
-                open.push((delimiter, s, std::mem::take(&mut current)));
+                open.push((delimiter, s, current.len()));
             }
             END => {
-                let (delimiter, s, parent) = open.pop().expect("internal error: unbalanced END");
-                let inner = std::mem::replace(&mut current, parent);
-                let mut group = Group::new(delimiter, inner.into_iter().collect());
+                let (delimiter, s, start) = open.pop().expect("internal error: unbalanced END");
+                let mut group = Group::new(delimiter, current.drain(start..).collect());
                 group.set_span(s);
                 current.push(group.into());
             }

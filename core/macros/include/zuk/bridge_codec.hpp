@@ -45,4 +45,12 @@ DecodeResult decode_input(std::span<const uint8_t> bytes);
 // outside it throws Panic (a fault of the core).
 std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees);
 
+// The same bytes in one allocation of std::malloc, to be released with
+// std::free; never null, also for an empty output.
+struct EncodedBuffer {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+};
+EncodedBuffer encode_output_buffer(const TokenStream& stream, uint32_t input_trees);
+
 }  // namespace zuk::bridge

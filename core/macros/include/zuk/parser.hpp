@@ -7,7 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
+#include <new>
 #include <optional>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "zuk/error.hpp"
@@ -58,13 +63,47 @@ enum class ExprKind : uint8_t {
   Underscore, // _ (in destructuring assignment)
 };
 
+struct Expr;
+
+// The children of a node: an array that lives in the parse's arena, its
+// length stored before it, so that a node stays small.
+class ExprList {
+ public:
+  ExprList() = default;
+  // `block` holds the length, then that many children.
+  explicit ExprList(const size_t* block) : block_(block) {}
+
+  bool empty() const { return size() == 0; }
+  size_t size() const { return block_ ? *block_ : 0; }
+  const Expr* operator[](size_t i) const { return items()[i]; }
+  const Expr* at(size_t i) const {
+    if (i >= size()) throw std::out_of_range("ExprList::at");
+    return items()[i];
+  }
+  const Expr* front() const { return items()[0]; }
+  const Expr* back() const { return items()[size() - 1]; }
+  const Expr* const* begin() const { return items(); }
+  const Expr* const* end() const { return items() + size(); }
+
+ private:
+  const Expr* const* items() const {
+    return block_ ? reinterpret_cast<const Expr* const*>(block_ + 1) : nullptr;
+  }
+  const size_t* block_ = nullptr;
+};
+
 // A token range: trees [begin, end) of *stream.
 struct Expr {
-  ExprKind kind;
   const TokenStream* stream = nullptr;
+  ExprList children;
   uint32_t begin = 0, end = 0;
+  ExprKind kind = ExprKind::Lit;
   char op = 0;  // Unary: '-', '!' or '*'
-  std::vector<const Expr*> children;
+
+  Expr() = default;
+  Expr(ExprKind kind, const TokenStream* stream, uint32_t begin, uint32_t end, char op = 0,
+       ExprList children = {})
+      : stream(stream), children(children), begin(begin), end(end), kind(kind), op(op) {}
 
   // Lit: the literal, or the identifier true/false.
   const TokenTree& token() const { return (*stream)[begin]; }
@@ -74,23 +113,43 @@ struct Expr {
   TokenStream tokens() const;
 };
 
-// Owns the nodes of one parse; nodes never own each other, so destruction is
-// flat however deep the expression nests.
+// Owns the nodes of one parse and their child lists, bump-allocated in
+// chunks; nodes never own each other, so destruction is flat however deep
+// the expression nests, and costs nothing per node.
 class ExprArena {
  public:
+  ExprArena() = default;
+  ~ExprArena();
+  ExprArena(const ExprArena&) = delete;
+  ExprArena& operator=(const ExprArena&) = delete;
+
   Expr* make(ExprKind kind, const TokenStream* stream, uint32_t begin, uint32_t end) {
-    Expr& e = nodes_.emplace_back();
-    e.kind = kind;
-    e.stream = stream;
-    e.begin = begin;
-    e.end = end;
-    return &e;
+    void* p = allocate(sizeof(Expr));
+    return new (p) Expr(kind, stream, begin, end);
+  }
+  ExprList list(std::span<const Expr* const> children);
+  ExprList list(std::initializer_list<const Expr*> children) {
+    return list(std::span<const Expr* const>(children.begin(), children.size()));
   }
   // Streams created during parsing (e.g. the `()` of a set entry).
   const TokenStream* keep(TokenStream s) { return &streams_.emplace_back(std::move(s)); }
 
  private:
-  std::deque<Expr> nodes_;
+  static_assert(std::is_trivially_destructible_v<Expr>);
+  static_assert(sizeof(Expr) <= 32, "a body of a million entries has two million nodes");
+  void* allocate(size_t bytes) {
+    bytes = (bytes + 7) & ~size_t{7};
+    if (static_cast<size_t>(end_ - next_) < bytes) new_chunk(bytes);
+    void* p = next_;
+    next_ += bytes;
+    return p;
+  }
+  void new_chunk(size_t bytes);
+
+  std::vector<void*> chunks_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  size_t chunk_size_ = 0;
   std::deque<TokenStream> streams_;
 };
 
