@@ -90,7 +90,9 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new[](size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
+void* operator new[](size_t size, const std::nothrow_t& t) noexcept {
+  return operator new(size, t);
+}
 void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
   try {
     return counted_new_aligned(size, al);
@@ -282,8 +284,7 @@ struct AttemptProfile {
   bool same = false;
 };
 
-AttemptProfile profile_attempts(std::span<const std::string> keys,
-                                const zuk::HashState& expected) {
+AttemptProfile profile_attempts(std::span<const std::string> keys, const zuk::HashState& expected) {
   AttemptProfile p;
   zuk::CandidateStream candidates;
   std::vector<zuk::Hashes> hashes(keys.size());
@@ -405,8 +406,10 @@ CmphResult time_cmph(std::span<const std::string> keys) {
     for (size_t i = 0; i < keys.size() && r.valid; ++i) {
       cmph_uint32 slot =
           cmph_search(last, keys[i].data(), static_cast<cmph_uint32>(keys[i].size()));
-      if (slot >= keys.size() || hit[slot]) r.valid = false;
-      else hit[slot] = 1;
+      if (slot >= keys.size() || hit[slot])
+        r.valid = false;
+      else
+        hit[slot] = 1;
     }
   }
   if (last) cmph_destroy(last);
@@ -660,13 +663,12 @@ int main(int argc, char** argv) {
                               gen.state.slots.capacity() * sizeof gen.state.slots[0]);
       std::printf(
           "%-6s %8zu %10s %11s %8s %5" PRIu64 " %5.0f%% %5.0f%% %12s %9s %11s %9s %10.1f %8.1f\n",
-                  set.c_str(), n, ms(floor).c_str(), ms(gen.seconds).c_str(),
-                  ratio(gen.seconds, floor).c_str(), prof.attempts,
-                  100 * prof.hash_s / attempt_total, 100 * prof.search_s / attempt_total,
-                  ref_ms.c_str(), ref_ratio.c_str(), cm_ms.c_str(),
-                  cm.ran ? ratio(cm.seconds, floor).c_str() : "-",
-                  static_cast<double>(gen.peak_bytes) / static_cast<double>(n),
-                  result_bytes / static_cast<double>(n));
+          set.c_str(), n, ms(floor).c_str(), ms(gen.seconds).c_str(),
+          ratio(gen.seconds, floor).c_str(), prof.attempts, 100 * prof.hash_s / attempt_total,
+          100 * prof.search_s / attempt_total, ref_ms.c_str(), ref_ratio.c_str(), cm_ms.c_str(),
+          cm.ran ? ratio(cm.seconds, floor).c_str() : "-",
+          static_cast<double>(gen.peak_bytes) / static_cast<double>(n),
+          result_bytes / static_cast<double>(n));
       std::fflush(stdout);
       if (!prof.same) {
         std::printf("  ! the attempt loop disagrees with generate_hash\n");

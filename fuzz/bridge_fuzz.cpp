@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "test_support.hpp"
 #include "input_buffer.hpp"
+#include "test_support.hpp"
 #include "zuk/bridge.h"
 #include "zuk/bridge_codec.hpp"
 
@@ -103,9 +103,7 @@ void check_output(std::span<const uint8_t> b, uint32_t trees) {
               "output literal", s);
         break;
       }
-      case kCopy:
-        check(u32() < trees, "output copies a tree that does not exist");
-        break;
+      case kCopy: check(u32() < trees, "output copies a tree that does not exist"); break;
       case kU32:  // the literal `{value}u32`: any value is one
         handle();
         u32();
@@ -115,8 +113,7 @@ void check_output(std::span<const uint8_t> b, uint32_t trees) {
         u32();
         u32();
         break;
-      default:
-        fault("unknown output record");
+      default: fault("unknown output record");
     }
   }
   check(open == 0, "output leaves a group open");
@@ -157,8 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(status == ZUK_PANIC && message.starts_with("internal error: malformed token buffer: "),
           "malformed buffer not reported", message);
   } else if (status == ZUK_PANIC) {
-    check(derive ? derive_panic(message) : expansion_panic(message),
-          "undocumented panic", message);
+    check(derive ? derive_panic(message) : expansion_panic(message), "undocumented panic", message);
   } else {
     check(status == ZUK_OK, "unknown status");
     check_output(std::span<const uint8_t>(out, out_len), *trees);

@@ -42,12 +42,15 @@ void check_table(std::span<const Entry> entries, const FastState& st) {
     used[i] = true;
     const uint64_t h = fast_hash(entries[i], st.seed);
     const uint64_t pilot = st.pilots[fast_bucket(h, buckets)];
-    check(fast_slot(h, pilot, static_cast<uint32_t>(n)) == slot, "key does not land in its fast slot");
+    check(fast_slot(h, pilot, static_cast<uint32_t>(n)) == slot,
+          "key does not land in its fast slot");
     check(st.tags[slot] == fast_tag(h), "fast tag differs from the key's");
   }
 }
 
-TokenStream emit(std::span<const Entry> entries, const HashState& st) { return build_map(entries, st); }
+TokenStream emit(std::span<const Entry> entries, const HashState& st) {
+  return build_map(entries, st);
+}
 TokenStream emit(std::span<const Entry> entries, const FastState& st) {
   return build_fast_map(entries, st);
 }

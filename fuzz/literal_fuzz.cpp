@@ -18,8 +18,8 @@ std::optional<u128> direct_value(std::string_view digits, unsigned base) {
   u128 v = 0;
   for (char c : digits) {
     if (c == '_') continue;
-    unsigned d = c <= '9' ? static_cast<unsigned>(c - '0')
-                          : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    unsigned d =
+        c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
     if (v > (~u128{0} - d) / base) return std::nullopt;
     v = v * base + d;
   }

@@ -3,8 +3,8 @@
 // the whole input. Parse errors are values; every node must cover a range of
 // its stream, and the children of a node lie inside it.
 #include "test_support.hpp"
-#include "zuk/parser.hpp"
 #include "zuk/body.hpp"
+#include "zuk/parser.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;

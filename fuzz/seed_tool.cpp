@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "test_support.hpp"
 #include "input_buffer.hpp"
+#include "test_support.hpp"
 #include "zuk/lexer.hpp"
 
 int main(int argc, char** argv) {

@@ -45,8 +45,11 @@ inline bool derive_panic(std::string_view m) {
 inline bool is_utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
-             : c >= 0xF0 && c <= 0xF4 ? 3 : 4;
+    size_t n = c < 0x80                 ? 0
+               : c >= 0xC2 && c <= 0xDF ? 1
+               : c >= 0xE0 && c <= 0xEF ? 2
+               : c >= 0xF0 && c <= 0xF4 ? 3
+                                        : 4;
     if (n == 4 || s.size() - i <= n) return false;
     uint32_t cp = n == 0 ? c : c & (0x3F >> n);
     for (size_t j = 1; j <= n; ++j) {
@@ -210,8 +213,8 @@ inline StreamStats check_stream(const TokenStream& top, std::string_view what,
       check(literal_kind(lit->text) != LiteralKind::Other && lexes_as(lit->text, t), what,
             "created literal is not a literal token: " + lit->text);
     } else if (const Punct* p = t.punct()) {
-      check(p->ch != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(p->ch) !=
-                              std::string_view::npos,
+      check(p->ch != 0 &&
+                std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(p->ch) != std::string_view::npos,
             what, "created punctuation is not a punctuation character");
     }
   });

@@ -239,10 +239,8 @@ std::vector<std::string> key_hints(const Expr& key) {
       return {
           "note: an array key is a byte string: its elements must be integer literals from 0 "
           "to 255, unsuffixed or `u8`"};
-    case ExprKind::Assign:
-      return {"help: a map entry is written `KEY => VALUE`"};
-    default:
-      return {};
+    case ExprKind::Assign: return {"help: a map entry is written `KEY => VALUE`"};
+    default: return {};
   }
 }
 
@@ -334,10 +332,8 @@ std::vector<std::string> hints(const TokenStream& body, const zuk::ParseError& e
       return {
           "help: to vary a table with the configuration, write one table per configuration "
           "and put the `#[cfg]` on the item that holds each"};
-    case zuk::ErrorKind::Syntax:
-      return syntax_hints(body, m.start, set);
-    default:
-      return {};
+    case zuk::ErrorKind::Syntax: return syntax_hints(body, m.start, set);
+    default: return {};
   }
 }
 
@@ -452,8 +448,7 @@ int main(int argc, char** argv) {
       }
     }
     const TokenStream& input = derive ? unpacked.body : source.stream;
-    std::variant<TokenStream, zuk::ParseError> result =
-        zuk::try_expand_table(input, family, set);
+    std::variant<TokenStream, zuk::ParseError> result = zuk::try_expand_table(input, family, set);
     // As in the macro, the generated name is formed after the expansion.
     std::string name;
     if (derive) {

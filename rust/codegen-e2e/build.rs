@@ -60,19 +60,31 @@ fn typed(out: &Path) -> Result<()> {
         bytes.entry_bytes(&[b'x', b, b'"', b'\\'], &(256 + u32::from(b)).to_string())?;
     }
     bytes.entry_bytes(b"", "512")?;
-    writeln!(text, "pub static BYTES: zuk::Map<&'static [u8], u32> = {};", bytes.build()?)?;
+    writeln!(
+        text,
+        "pub static BYTES: zuk::Map<&'static [u8], u32> = {};",
+        bytes.build()?
+    )?;
 
     let mut arrays = zuk_codegen::Map::new("[u8; 2]", "u32");
     for b in 0..=255u8 {
         arrays.entry_key(&[b, 255 - b], &b.to_string())?;
     }
-    writeln!(text, "pub static ARRAYS: zuk::Map<[u8; 2], u32> = {};", arrays.build()?)?;
+    writeln!(
+        text,
+        "pub static ARRAYS: zuk::Map<[u8; 2], u32> = {};",
+        arrays.build()?
+    )?;
 
     let mut chars = zuk_codegen::Map::new("char", "u32");
     for (i, c) in CHARS.iter().enumerate() {
         chars.entry_key(c, &i.to_string())?;
     }
-    writeln!(text, "pub static CHARS: zuk::Map<char, u32> = {};", chars.build()?)?;
+    writeln!(
+        text,
+        "pub static CHARS: zuk::Map<char, u32> = {};",
+        chars.build()?
+    )?;
 
     let mut ints = zuk_codegen::Set::new("i128");
     for v in INTS {
@@ -82,7 +94,11 @@ fn typed(out: &Path) -> Result<()> {
 
     let mut flags = zuk_codegen::Map::new("bool", "u8");
     flags.entry_key(&false, "0")?.entry_key(&true, "1")?;
-    writeln!(text, "pub static FLAGS: zuk::Map<bool, u8> = {};", flags.build()?)?;
+    writeln!(
+        text,
+        "pub static FLAGS: zuk::Map<bool, u8> = {};",
+        flags.build()?
+    )?;
 
     fs::write(out.join("typed.rs"), text)?;
     fs::write(
@@ -96,8 +112,26 @@ fn typed(out: &Path) -> Result<()> {
 }
 
 const CHARS: &[char] = &[
-    'a', '\'', '"', '\\', '\0', '\n', '\r', '\t', '\u{1}', '\u{7f}', '\u{80}', 'é', '\u{202a}',
-    '\u{202e}', '\u{2066}', '\u{2069}', '\u{feff}', '\u{ffff}', '\u{10ffff}', '🦀',
+    'a',
+    '\'',
+    '"',
+    '\\',
+    '\0',
+    '\n',
+    '\r',
+    '\t',
+    '\u{1}',
+    '\u{7f}',
+    '\u{80}',
+    'é',
+    '\u{202a}',
+    '\u{202e}',
+    '\u{2066}',
+    '\u{2069}',
+    '\u{feff}',
+    '\u{ffff}',
+    '\u{10ffff}',
+    '🦀',
 ];
 
 const INTS: &[i128] = &[i128::MIN, i128::MIN + 1, -1, 0, 1, i128::MAX];
@@ -116,7 +150,11 @@ fn kinds(fixture: &Path, out: &Path) -> Result<()> {
         if let Some(header) = line.strip_prefix("// table\t") {
             sections.push((header.split('\t').map(String::from).collect(), Vec::new()));
         } else if !line.starts_with("//") && !line.is_empty() {
-            sections.last_mut().expect("a section header first").1.push(line.to_string());
+            sections
+                .last_mut()
+                .expect("a section header first")
+                .1
+                .push(line.to_string());
         }
     }
     for (header, lines) in &sections {
@@ -134,7 +172,11 @@ fn kinds(fixture: &Path, out: &Path) -> Result<()> {
             }
             let ty = format!("zuk::Map<{}, {}>", key_type, value_type);
             writeln!(generated, "pub static {}: {} = {};", name, ty, map.build()?)?;
-            writeln!(macros, "pub static {}: {} = zuk::zuk_map! {{\n{}}};", name, ty, body)?;
+            writeln!(
+                macros,
+                "pub static {}: {} = zuk::zuk_map! {{\n{}}};",
+                name, ty, body
+            )?;
         } else {
             let mut set = zuk_codegen::Set::new(key_type);
             let mut body = String::new();
@@ -144,11 +186,18 @@ fn kinds(fixture: &Path, out: &Path) -> Result<()> {
             }
             let ty = format!("zuk::Set<{}>", key_type);
             writeln!(generated, "pub static {}: {} = {};", name, ty, set.build()?)?;
-            writeln!(macros, "pub static {}: {} = zuk::zuk_set! {{\n{}}};", name, ty, body)?;
+            writeln!(
+                macros,
+                "pub static {}: {} = zuk::zuk_set! {{\n{}}};",
+                name, ty, body
+            )?;
         }
     }
     fs::write(out.join("kinds_generated.rs"), generated)?;
     fs::write(out.join("kinds_macro.rs"), macros)?;
-    fs::write(out.join("kinds_names.rs"), format!("for_each_kind! {{ {} }}\n", names))?;
+    fs::write(
+        out.join("kinds_names.rs"),
+        format!("for_each_kind! {{ {} }}\n", names),
+    )?;
     Ok(())
 }

@@ -28,7 +28,15 @@ fn main() {
     )
     .expect("writing the probe");
     let extended = Command::new(&rustc)
-        .args(["--edition", "2021", "--crate-type", "lib", "--emit=metadata", "--crate-name", "probe"])
+        .args([
+            "--edition",
+            "2021",
+            "--crate-type",
+            "lib",
+            "--emit=metadata",
+            "--crate-name",
+            "probe",
+        ])
         .arg("--out-dir")
         .arg(&out)
         .arg(&probe)

@@ -734,7 +734,11 @@ fn fast_table(rows: &[Row], mode: &str, hits: bool) -> String {
     if cases.is_empty() {
         return out;
     }
-    let (fast, zuk) = if mode == "hot" { (FAST, ZUK) } else { (FAST_REF, ZUK_REF) };
+    let (fast, zuk) = if mode == "hot" {
+        (FAST, ZUK)
+    } else {
+        (FAST_REF, ZUK_REF)
+    };
     let against: Vec<&str> = if mode == "hot" {
         vec![FX, STD, zuk, BSEARCH, MATCH]
     } else {
@@ -766,7 +770,12 @@ fn fast_table(rows: &[Row], mode: &str, hits: bool) -> String {
         if mode == "cold" {
             write!(out, " {} |", f.copies).unwrap();
         }
-        write!(out, " {} |", fmt_ns(median(if hits { &f.hit } else { &f.miss }))).unwrap();
+        write!(
+            out,
+            " {} |",
+            fmt_ns(median(if hits { &f.hit } else { &f.miss }))
+        )
+        .unwrap();
         for c in &against {
             match row(c) {
                 Some(r) => write!(out, " {} |", fmt_ratio(ratio(f, r, hits))).unwrap(),
@@ -927,10 +936,31 @@ fn fast_goals(rows: &[Row]) -> String {
         strict,
     };
     let goals = [
-        goal("hits, `u32` `u64` `char` `[u8; 16]`, n >= 256", FX, true, |r| !is_text(r) && r.n >= 256, 1.0, false),
-        goal("hits, `u32` `u64` `char` `[u8; 16]`, n = 16", FX, true, |r| !is_text(r) && r.n < 256, 1.2, false),
+        goal(
+            "hits, `u32` `u64` `char` `[u8; 16]`, n >= 256",
+            FX,
+            true,
+            |r| !is_text(r) && r.n >= 256,
+            1.0,
+            false,
+        ),
+        goal(
+            "hits, `u32` `u64` `char` `[u8; 16]`, n = 16",
+            FX,
+            true,
+            |r| !is_text(r) && r.n < 256,
+            1.2,
+            false,
+        ),
         goal("hits, strings", FX, true, is_text, 0.6, false),
-        goal("misses, `u32` `u64` `char` `[u8; 16]`", FX, false, |r| !is_text(r), 1.0, false),
+        goal(
+            "misses, `u32` `u64` `char` `[u8; 16]`",
+            FX,
+            false,
+            |r| !is_text(r),
+            1.0,
+            false,
+        ),
         goal("misses, strings", FX, false, is_text, 0.6, false),
         goal("hits, every case", STD, true, |_| true, 0.35, false),
         goal("misses, every case", STD, false, |_| true, 0.35, false),

@@ -39,7 +39,9 @@ AnyKey random_key(std::mt19937_64& rng, bool small_domains) {
   AnyKey k;
   const size_t min_len = small_domains ? 0 : 12;
   switch (rng() % 10) {
-    case 0: case 1: case 2: {
+    case 0:
+    case 1:
+    case 2: {
       std::string s(min_len + rng() % 12, '\0');
       for (char& ch : s) ch = static_cast<char>('a' + rng() % 26);
       k.value = std::move(s);
@@ -62,7 +64,8 @@ AnyKey random_key(std::mt19937_64& rng, bool small_domains) {
       switch (rng() % 8) {
         case 0: k.value = static_cast<uint8_t>(rng()); break;
         case 1: k.value = rng() % 2 == 0; break;
-        case 2: case 3: k.value = static_cast<int16_t>(rng()); break;
+        case 2:
+        case 3: k.value = static_cast<int16_t>(rng()); break;
         default: k.value = static_cast<char32_t>(rng() % 0x110000); break;
       }
       break;

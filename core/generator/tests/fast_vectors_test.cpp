@@ -119,13 +119,14 @@ std::string vectors() {
     for (size_t len = 0; len <= 41; ++len) {
       std::vector<uint8_t> b(len == 41 ? 100 : len);
       for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37 + b.size());
-      out << "hash " << describe(any(b)) << " " << seed << " " << test_support::fast_hash(any(b), seed)
-          << "\n";
+      out << "hash " << describe(any(b)) << " " << seed << " "
+          << test_support::fast_hash(any(b), seed) << "\n";
     }
     for (const AnyKey& k : strings(
              {"", "a", "abc", "key12345", "hello, world", "Americanizations", "the quick brown fox",
               "h\xc3\xa9llo", "\xe6\x97\xa5\xe6\x9c\xac", "a string of thirty-three bytes..."}))
-      out << "hash " << describe(k) << " " << seed << " " << test_support::fast_hash(k, seed) << "\n";
+      out << "hash " << describe(k) << " " << seed << " " << test_support::fast_hash(k, seed)
+          << "\n";
   }
   out << "\n# Integers, chars and bools.\n";
   for (uint64_t seed : seeds) {

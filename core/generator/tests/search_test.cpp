@@ -60,8 +60,8 @@ TEST_P(Search, TwentyThreeKeysUnderSecondCandidate) {
   auto state = run(hash_all(keys, kSecond), kSecond);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->disps, (Disps{{1, 0}, {7, 17}, {3, 19}, {19, 21}, {8, 14}}));
-  EXPECT_EQ(state->slots, (Slots{19, 22, 12, 20, 9, 13, 16, 14, 15, 2, 11, 7, 1, 3, 5, 17, 21,
-                                 18, 0, 8, 6, 4, 10}));
+  EXPECT_EQ(state->slots, (Slots{19, 22, 12, 20, 9,  13, 16, 14, 15, 2, 11, 7,
+                                 1,  3,  5,  17, 21, 18, 0,  8,  6,  4, 10}));
   EXPECT_FALSE(run(hash_all(keys, kFirst), kFirst));
 }
 
@@ -196,9 +196,15 @@ TEST(GenerateHash, KnownSolutions) {
 
 TEST(GenerateHash, OneEntryOfAnyType) {
   const std::vector<AnyKey> singles = {
-      {std::string("")},  {std::string("hello")}, {std::vector<uint8_t>{1, 2}},
-      {U'\U0010FFFF'},    {false},                {uint8_t{255}},
-      {int16_t{-300}},    {uint32_t{7}},          {int64_t{INT64_MIN}},
+      {std::string("")},
+      {std::string("hello")},
+      {std::vector<uint8_t>{1, 2}},
+      {U'\U0010FFFF'},
+      {false},
+      {uint8_t{255}},
+      {int16_t{-300}},
+      {uint32_t{7}},
+      {int64_t{INT64_MIN}},
       {~static_cast<unsigned __int128>(0)},
   };
   for (const AnyKey& k : singles) {

@@ -60,7 +60,8 @@ class Encoding {
           } else {
             using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
             auto x = static_cast<u128>(static_cast<U>(v));
-            for (size_t i = 0; i < sizeof(U); ++i) buf_[i] = static_cast<unsigned char>(x >> (8 * i));
+            for (size_t i = 0; i < sizeof(U); ++i)
+              buf_[i] = static_cast<unsigned char>(x >> (8 * i));
             data_ = buf_;
             size_ = sizeof(U);
           }
@@ -204,9 +205,10 @@ ParseError duplicate_error(std::span<const Entry> entries, size_t later) {
 ParseError clash_error(std::span<const Entry> entries, std::pair<size_t, size_t> clash) {
   const Expr& a = *entries[clash.first].key.expr;
   const Expr& b = *entries[clash.second].key.expr;
-  return over_expr(b, "key `" + as_written(b) + "` is hashed as the same bytes as key `" +
-                          as_written(a) +
-                          "`, so no table can tell them apart; use one key type for the whole table",
+  return over_expr(b,
+                   "key `" + as_written(b) + "` is hashed as the same bytes as key `" +
+                       as_written(a) +
+                       "`, so no table can tell them apart; use one key type for the whole table",
                    ErrorKind::KeyClash);
 }
 

@@ -51,8 +51,8 @@ int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uin
   using namespace zuk;
   using namespace zuk::bridge;
   if (mode > ZUK_MODE_DERIVE_FAST_SET)
-    return panic_record("internal error: unknown expansion mode ", std::to_string(mode),
-                        output, output_len);
+    return panic_record("internal error: unknown expansion mode ", std::to_string(mode), output,
+                        output_len);
   if (!input && input_len != 0)
     return panic_record("internal error: malformed token buffer: ", "null input", output,
                         output_len);
@@ -60,8 +60,7 @@ int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uin
   DecodeResult decoded = decode_input(std::span<const uint8_t>(input, input ? input_len : 0));
   EncodedBuffer bytes;
   if (auto* m = std::get_if<MalformedBuffer>(&decoded)) {
-    return panic_record("internal error: malformed token buffer: ", m->detail, output,
-                        output_len);
+    return panic_record("internal error: malformed token buffer: ", m->detail, output, output_len);
   } else if (auto* e = std::get_if<ParseError>(&decoded)) {
     uint32_t bound = 0;
     for (const ErrorMessage& msg : e->messages)

@@ -148,8 +148,8 @@ extern "C" int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const 
   });
 }
 
-extern "C" int32_t zuk_codegen_build(const zuk_codegen* gen, zuk_codegen_sink sink,
-                                     void* context, uint8_t** output, size_t* output_len) {
+extern "C" int32_t zuk_codegen_build(const zuk_codegen* gen, zuk_codegen_sink sink, void* context,
+                                     uint8_t** output, size_t* output_len) {
   using namespace zuk::codegen;
   return abi::guarded(output, output_len, [&]() -> int32_t {
     if (!gen || !sink) throw zuk::Panic{"internal error: no generator or no sink"};

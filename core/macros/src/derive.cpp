@@ -63,8 +63,9 @@ const Group& group_at(const TokenStream& s, size_t position) {
 // u64 parse of the text after "Nested": optional `+`, decimal digits only.
 uint64_t parse_base(std::string_view rest) {
   auto fail = [](const char* kind) {
-    return Panic{std::string("called `Result::unwrap()` on an `Err` value: ParseIntError { kind: ") +
-                 kind + " }"};
+    return Panic{
+        std::string("called `Result::unwrap()` on an `Err` value: ParseIntError { kind: ") + kind +
+        " }"};
   };
   if (rest.empty()) throw fail("Empty");
   std::string_view digits = rest[0] == '+' ? rest.substr(1) : rest;

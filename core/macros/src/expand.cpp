@@ -211,12 +211,11 @@ struct Form<FastFamily> {
                  element("u64"));
     punct(fields, ',');
     field_name(fields, "tags");
-    static_slice(fields,
-                 comma_list(state.tags.size(), 1,
-                            [&](TokenStream& list, size_t i) {
-                              list.push(suffixed(state.tags[i], "u8"));
-                            }),
-                 element("u8"));
+    static_slice(
+        fields,
+        comma_list(state.tags.size(), 1,
+                   [&](TokenStream& list, size_t i) { list.push(suffixed(state.tags[i], "u8")); }),
+        element("u8"));
     punct(fields, ',');
   }
 
@@ -319,7 +318,9 @@ std::variant<TokenStream, ParseError> try_zuk_set(const TokenStream& body) {
 }
 TokenStream zuk_map(const TokenStream& body) { return expand_table(body, Family::SipHash, false); }
 TokenStream zuk_set(const TokenStream& body) { return expand_table(body, Family::SipHash, true); }
-TokenStream zuk_fast_map(const TokenStream& body) { return expand_table(body, Family::Fast, false); }
+TokenStream zuk_fast_map(const TokenStream& body) {
+  return expand_table(body, Family::Fast, false);
+}
 TokenStream zuk_fast_set(const TokenStream& body) { return expand_table(body, Family::Fast, true); }
 
 TokenStream expand(Mode mode, const TokenStream& input) {

@@ -22,8 +22,8 @@ using u128 = unsigned __int128;
 
 // Integer suffixes in the order keys are matched against them; the index is
 // the ParsedKey ordinal minus I8.
-constexpr std::string_view kIntSuffixes[] = {"i8", "i16",  "i32", "i64", "i128",
-                                             "u8", "u16",  "u32", "u64", "u128"};
+constexpr std::string_view kIntSuffixes[] = {"i8", "i16", "i32", "i64", "i128",
+                                             "u8", "u16", "u32", "u64", "u128"};
 constexpr unsigned kIntBits[] = {8, 16, 32, 64, 128, 8, 16, 32, 64, 128};
 
 template <class T>
@@ -52,7 +52,6 @@ u128 parse_or_panic(std::string_view digits, unsigned bits) {
   if (!v) throw Panic{std::string(kOverflowPanic)};
   return *v;
 }
-
 
 // rustc would strip a key under `#[cfg]` (or a `#[cfg_attr]` that expands to
 // one) from the emitted entry while the hash still counts it, so either is an
@@ -139,8 +138,7 @@ std::optional<ParsedKey> from_literal(const Expr& e) {
       }
       return std::nullopt;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

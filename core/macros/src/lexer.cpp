@@ -71,12 +71,28 @@ struct Failure {
 
 bool is_punct_char(char c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?': return true;
+    default: return false;
   }
 }
 
@@ -158,9 +174,12 @@ class Lexer {
       return;
     }
     switch (c) {
-      case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-        ++pos_;
-        return;
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\v':
+      case '\f':
+      case '\r': ++pos_; return;
       case '(': open(Delimiter::Parenthesis); return;
       case '[': open(Delimiter::Bracket); return;
       case '{': open(Delimiter::Brace); return;
@@ -191,16 +210,15 @@ class Lexer {
         }
         if (at(pos_ + 1) == '"') {
           pos_ += 2;
-          return double_quoted(start, c == 'b' ? "unterminated double quote byte string"
-                                               : "unterminated C string");
+          return double_quoted(
+              start, c == 'b' ? "unterminated double quote byte string" : "unterminated C string");
         }
         if (at(pos_ + 1) == 'r' && (at(pos_ + 2) == '"' || at(pos_ + 2) == '#')) {
           pos_ += 2;
           return raw_string(start);
         }
         return ident(start);
-      default:
-        break;
+      default: break;
     }
     if (c >= '0' && c <= '9') return number(start);
     if (is_id_start(static_cast<unsigned char>(c))) return ident(start);
@@ -252,7 +270,8 @@ class Lexer {
     size_t name = start + 2;
     pos_ = ident_end(name + char_at(name).len);
     std::string_view n = s_.substr(name, pos_ - name);
-    if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
+    if (!detail::can_be_raw(n))
+      fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
     push(Ident{TokenText(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
@@ -340,7 +359,8 @@ class Lexer {
     }
     if (hashes > 255) {
       fail(start,
-           "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found " +
+           "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but "
+           "found " +
                std::to_string(hashes),
            pos_);
     }
@@ -367,7 +387,8 @@ class Lexer {
     if (first.ch == 'r' && second == '#' && is_id_start(char_at(start + 3).ch)) {
       pos_ = ident_end(start + 3);
       std::string_view n = s_.substr(start + 3, pos_ - start - 3);
-      if (!detail::can_be_raw(n)) fail(start, "`" + std::string(n) + "` cannot be a raw lifetime", pos_);
+      if (!detail::can_be_raw(n))
+        fail(start, "`" + std::string(n) + "` cannot be a raw lifetime", pos_);
     } else {
       pos_ = ident_end(name + first.len);
       // `'ab'`: a character literal with more than one character, which
@@ -430,7 +451,8 @@ class Lexer {
     size_t nesting = 1;
     while (nesting > 0) {
       if (p >= s_.size()) {
-        fail(start, inner || outer ? "unterminated block doc-comment" : "unterminated block comment",
+        fail(start,
+             inner || outer ? "unterminated block doc-comment" : "unterminated block comment",
              s_.size());
       }
       if (s_[p] == '/' && at(p + 1) == '*') {
@@ -504,8 +526,8 @@ std::variant<Lexed, LexError> lex(std::string_view text) {
     Lexer lexer(out.map.text(), out.map);
     out.stream = lexer.run();
   } catch (const Failure& f) {
-    size_t end = f.end > f.offset ? f.end
-                                  : f.offset + std::max<size_t>(decode_utf8(text, f.offset).len, 1);
+    size_t end =
+        f.end > f.offset ? f.end : f.offset + std::max<size_t>(decode_utf8(text, f.offset).len, 1);
     return error_over(out.map, f.offset, std::min(end, text.size()), f.message);
   }
   return out;

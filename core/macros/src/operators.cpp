@@ -34,9 +34,9 @@ Op op_at(Cursor& c, uint32_t k) {
     p = q;
   }
   static constexpr std::string_view k3[] = {"<<=", ">>=", "...", "..="};
-  static constexpr std::string_view k2[] = {"::", "->", "=>", "==", "!=", "<=", ">=",
-                                            "&&", "||", "+=", "-=", "*=", "/=", "%=",
-                                            "^=", "&=", "|=", "<<", ">>", ".."};
+  static constexpr std::string_view k2[] = {
+      "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=",
+      "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", ".."};
   if (n == 3)
     for (std::string_view s : k3)
       if (s[0] == buf[0] && s == std::string_view(buf, 3)) return {s, 3};
@@ -80,7 +80,8 @@ std::optional<BinOp> binop_at(Cursor& c) {
   static constexpr auto kSingle = [] {
     std::array<uint8_t, 256> t{};
     for (size_t i = 0; i < std::size(kOps); ++i)
-      if (kOps[i].text.size() == 1) t[static_cast<unsigned char>(kOps[i].text[0])] = static_cast<uint8_t>(i + 1);
+      if (kOps[i].text.size() == 1)
+        t[static_cast<unsigned char>(kOps[i].text[0])] = static_cast<uint8_t>(i + 1);
     return t;
   }();
   if (o.len == 1) {
@@ -95,7 +96,7 @@ std::optional<BinOp> binop_at(Cursor& c) {
 }
 
 bool op_begins_expr(std::string_view op) {
-  static constexpr std::string_view kStarters[] = {"!", "-", "*",  "&", "&&", "|",  "||",
+  static constexpr std::string_view kStarters[] = {"!", "-",  "*", "&",  "&&", "|",  "||",
                                                    "<", "<<", "#", "::", "..", "..="};
   for (std::string_view s : kStarters)
     if (op == s) return true;

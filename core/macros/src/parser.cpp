@@ -27,7 +27,8 @@ ExprArena::~ExprArena() {
 void ExprArena::new_chunk(size_t bytes) {
   // Chunks grow with the parse, so a small body costs one small chunk and a
   // large one few allocations.
-  chunk_size_ = std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
+  chunk_size_ =
+      std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
   chunks_.reserve(chunks_.size() + 1);
   next_ = static_cast<char*>(::operator new(chunk_size_, kChunkAlign));
   chunks_.push_back(next_);
@@ -80,7 +81,9 @@ std::optional<Span> first_token(const TokenStream& stream, uint32_t from) {
 
 // ---- errors and token tests ----
 
-void ExprParser::fail(Span s, std::string msg) { throw ParseFailure{ParseError::at(s, std::move(msg))}; }
+void ExprParser::fail(Span s, std::string msg) {
+  throw ParseFailure{ParseError::at(s, std::move(msg))};
+}
 
 void ExprParser::expected(Cursor& c, std::string_view what) {
   if (const TokenTree* t = c.peek()) fail(t->span(), "expected " + std::string(what));
@@ -168,12 +171,16 @@ void ExprParser::skip_inner_attrs(Cursor& c) {
 
 bool ExprParser::is_block_like(const Expr* e) {
   switch (e->kind) {
-    case ExprKind::Block: case ExprKind::Unsafe: case ExprKind::Const: case ExprKind::TryBlock:
-    case ExprKind::If: case ExprKind::Match: case ExprKind::Loop: case ExprKind::While:
-    case ExprKind::ForLoop:
-      return true;
-    default:
-      return false;
+    case ExprKind::Block:
+    case ExprKind::Unsafe:
+    case ExprKind::Const:
+    case ExprKind::TryBlock:
+    case ExprKind::If:
+    case ExprKind::Match:
+    case ExprKind::Loop:
+    case ExprKind::While:
+    case ExprKind::ForLoop: return true;
+    default: return false;
   }
 }
 
@@ -253,7 +260,8 @@ const Expr* ExprParser::assoc_rest(Cursor& c, int min_prec, const Expr* lhs, Res
     std::optional<BinOp> op = binop_at(c);
     if (!op || op->prec < min_prec) break;
     Span op_span = c.span();
-    if (op->prec == kCompare && after_compare) fail(op_span, "comparison operators cannot be chained");
+    if (op->prec == kCompare && after_compare)
+      fail(op_span, "comparison operators cannot be chained");
     c.bump(op->len);
     if (op->kind == ExprKind::Cast) {
       cast_type(c);
@@ -425,8 +433,8 @@ const Expr* ExprParser::dot_suffix(Cursor& c, const Expr* receiver) {
     return e;
   }
   // Tuple index; `x.0.1` arrives as the float literal `0.1`.
-  if (const Literal* lit = t ? t->literal() : nullptr; lit && !lit->text.empty() && lit->text[0] >= '0' &&
-                                                      lit->text[0] <= '9') {
+  if (const Literal* lit = t ? t->literal() : nullptr;
+      lit && !lit->text.empty() && lit->text[0] >= '0' && lit->text[0] <= '9') {
     c.bump();
     Expr* e = make(ExprKind::Field, c, begin);
     e->children = list({receiver});
@@ -507,7 +515,8 @@ const Expr* ExprParser::ident_expr(Cursor& c, Restrictions res) {
       c.bump(2);
       return block(c, ExprKind::Async, begin);
     }
-    if (is_closure_start(c, w == "const" ? 1 : 0)) return closure(c, begin, res);  // incl. const closures
+    if (is_closure_start(c, w == "const" ? 1 : 0))
+      return closure(c, begin, res);  // incl. const closures
     if (w != "async") {
       c.bump();
       expected(c, w == "const" ? "`{` or closure" : "closure");

@@ -38,7 +38,8 @@ std::optional<Span> first_token(const TokenStream& s, uint32_t from);
 
 class ExprParser {
  public:
-  ExprParser(const TokenStream& input, ExprArena& arena) : top(input, Span::call_site()), arena_(arena) {}
+  ExprParser(const TokenStream& input, ExprArena& arena)
+      : top(input, Span::call_site()), arena_(arena) {}
 
   // Top-level entry: not counted as a nesting level.
   const Expr* parse_top();
@@ -60,7 +61,9 @@ class ExprParser {
   [[noreturn]] void too_deep(Cursor& c);
   void note_leftover(Cursor& inner);
 
-  Expr* make(ExprKind kind, Cursor& c, uint32_t begin) { return arena_.make(kind, c.s, begin, c.last); }
+  Expr* make(ExprKind kind, Cursor& c, uint32_t begin) {
+    return arena_.make(kind, c.s, begin, c.last);
+  }
   ExprList list(std::initializer_list<const Expr*> children) { return arena_.list(children); }
   ExprList list(const std::vector<const Expr*>& children) { return arena_.list(children); }
 

@@ -112,16 +112,13 @@ void ExprParser::pattern_no_alt(Cursor& c) {
     Cursor inner(g->stream, g->span);
     switch (g->delimiter) {
       case Delimiter::Parenthesis:
-      case Delimiter::Bracket:
-        pattern_list(inner);
-        return;
+      case Delimiter::Bracket: pattern_list(inner); return;
       case Delimiter::None:
         pattern(inner, true);
         note_leftover(inner);
         range_tail(c);
         return;
-      case Delimiter::Brace:
-        break;
+      case Delimiter::Brace: break;
     }
     fail(t->span(), "expected pattern");
   }
@@ -163,8 +160,7 @@ void ExprParser::pattern_no_alt(Cursor& c) {
         expr_segments(c, generic);
         break;
       }
-      default:
-        fail(t->span(), "expected pattern");
+      default: fail(t->span(), "expected pattern");
     }
   } else {
     std::string_view w = t->ident()->text;

@@ -64,13 +64,15 @@ bool ExprParser::item_start(Cursor& b) {
   const Ident* id = t ? t->ident() : nullptr;
   if (!id) return false;
   std::string_view w = id->text;
-  for (std::string_view kw : {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern", "pub"})
+  for (std::string_view kw :
+       {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern", "pub"})
     if (w == kw) return true;
   if (w == "union") return is_path_start_ident(b, 1);
   if (w == "auto") return is_kw(b, "trait", 1);
   if (w == "macro_rules") return is_op(b, "!", 1) && b.peek(2) && b.peek(2)->ident();
-  if (w == "const") return !group_at(b, Delimiter::Brace, 1) && !is_punct(b, '|', 1) && !is_kw(b, "move", 1) &&
-                           !is_kw(b, "static", 1) && !is_kw(b, "async", 1);
+  if (w == "const")
+    return !group_at(b, Delimiter::Brace, 1) && !is_punct(b, '|', 1) && !is_kw(b, "move", 1) &&
+           !is_kw(b, "static", 1) && !is_kw(b, "async", 1);
   if (w == "static") return !is_punct(b, '|', 1) && !is_kw(b, "move", 1) && !is_kw(b, "async", 1);
   if (w == "unsafe") return !group_at(b, Delimiter::Brace, 1);
   if (w == "async") return is_kw(b, "fn", 1) || is_kw(b, "unsafe", 1);
@@ -88,7 +90,8 @@ void ExprParser::skip_item(Cursor& b) {
       if (group_at(b, Delimiter::Parenthesis)) b.bump();
       continue;
     }
-    if (is_kw(b, "unsafe") || is_kw(b, "async") || is_kw(b, "default") || is_kw(b, "safe") || is_kw(b, "auto")) {
+    if (is_kw(b, "unsafe") || is_kw(b, "async") || is_kw(b, "default") || is_kw(b, "safe") ||
+        is_kw(b, "auto")) {
       b.bump();
       continue;
     }
@@ -103,7 +106,8 @@ void ExprParser::skip_item(Cursor& b) {
       continue;
     }
     if (is_kw(b, "const")) {
-      if (is_kw(b, "fn", 1) || is_kw(b, "unsafe", 1) || is_kw(b, "async", 1) || is_kw(b, "extern", 1)) {
+      if (is_kw(b, "fn", 1) || is_kw(b, "unsafe", 1) || is_kw(b, "async", 1) ||
+          is_kw(b, "extern", 1)) {
         b.bump();
         continue;
       }
@@ -149,7 +153,8 @@ void ExprParser::skip_item(Cursor& b) {
     if (t->is_punct('>') && angle > 0) --angle;
     b.bump();
   }
-  fail(b.eof_span, semi ? "unexpected end of input, expected `;`" : "unexpected end of input, expected item body");
+  fail(b.eof_span, semi ? "unexpected end of input, expected `;`"
+                        : "unexpected end of input, expected item body");
 }
 
 }  // namespace zuk::detail

@@ -230,16 +230,13 @@ void ExprParser::type_inner(Cursor& c, bool allow_plus) {
         type(inner, allow_plus);
         note_leftover(inner);
         return;
-      case Delimiter::Brace:
-        break;
+      case Delimiter::Brace: break;
     }
     fail(t->span(), "expected type");
   }
   if (const Punct* p = t->punct()) {
     switch (p->ch) {
-      case '!':
-        c.bump();
-        return;
+      case '!': c.bump(); return;
       case '&':
         c.bump();  // one tree: `&&T` is two references
         if (is_lifetime(c)) c.bump(2);
@@ -266,8 +263,7 @@ void ExprParser::type_inner(Cursor& c, bool allow_plus) {
         // A bare bound (`?Sized`, `'a + Tr`) stands for a trait object.
         bounds(c, allow_plus);
         return;
-      default:
-        break;
+      default: break;
     }
     fail(t->span(), "expected type");
   }
@@ -349,9 +345,9 @@ void ExprParser::bounds(Cursor& c, bool allow_plus) {
     // A trailing `+` is allowed.
     const TokenTree* t = c.peek();
     if (!t) return;
-    if (!is_lifetime(c) && !t->is_punct('?') && !t->is_punct('~') && !t->is_punct('<') && !is_op(c, "::") &&
-        !group_at(c, Delimiter::Parenthesis) && !is_path_start_ident(c) && !is_kw(c, "for") &&
-        !is_kw(c, "use") && !is_kw(c, "const") && !is_kw(c, "async"))
+    if (!is_lifetime(c) && !t->is_punct('?') && !t->is_punct('~') && !t->is_punct('<') &&
+        !is_op(c, "::") && !group_at(c, Delimiter::Parenthesis) && !is_path_start_ident(c) &&
+        !is_kw(c, "for") && !is_kw(c, "use") && !is_kw(c, "const") && !is_kw(c, "async"))
       return;
   }
 }

@@ -133,7 +133,7 @@ class BodyDecoder {
       }
       if (u.ch == '\r') {
         return fail(start, rules_.single ? "character constant must be escaped: `\\r`"
-                                        : "bare CR not allowed in string, use `\\r` instead");
+                                         : "bare CR not allowed in string, use `\\r` instead");
       }
       if (rules_.single && (u.ch == '\n' || u.ch == '\t' || u.ch == '\'')) {
         return fail(start, std::string(rules_.kind == LiteralKind::Byte ? "byte" : "character") +
@@ -149,7 +149,7 @@ class BodyDecoder {
     }
     if (rules_.single && units == 0) {
       return fail_at_token(rules_.kind == LiteralKind::Byte ? "empty byte literal"
-                                                           : "empty character literal");
+                                                            : "empty character literal");
     }
     return true;
   }
@@ -199,8 +199,7 @@ class BodyDecoder {
       case 'u':
         if (!unicode(start, i, value)) return false;
         break;
-      default:
-        return fail(start, "unknown character escape: `" + shown(e.ch) + "`");
+      default: return fail(start, "unknown character escape: `" + shown(e.ch) + "`");
     }
     if (value == 0 && rules_.kind == LiteralKind::CStr) return fail(start, kNul);
     append_utf8(out_.value, value);
@@ -233,7 +232,8 @@ class BodyDecoder {
     }
     if (n_digits > 6) return fail(start, "overlong unicode escape");
     if (!rules_.unicode_escapes) {
-      return fail(start, rules_.single ? "unicode escape in byte" : "unicode escape in byte string");
+      return fail(start,
+                  rules_.single ? "unicode escape in byte" : "unicode escape in byte string");
     }
     if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
       return fail(start, "invalid unicode character escape");

@@ -97,9 +97,7 @@ std::string dump(const std::vector<uint8_t>& b) {
         out += text() + "@" + std::to_string(s);
         break;
       }
-      case kCopy:
-        out += "copy" + std::to_string(u32());
-        break;
+      case kCopy: out += "copy" + std::to_string(u32()); break;
       case kU32: {
         uint32_t s = u32();
         out += "u32:" + std::to_string(u32()) + "@" + std::to_string(s);
@@ -112,8 +110,7 @@ std::string dump(const std::vector<uint8_t>& b) {
         out += "u64:" + std::to_string(v) + "@" + std::to_string(s);
         break;
       }
-      default:
-        throw std::runtime_error("bad tag " + std::to_string(tag));
+      default: throw std::runtime_error("bad tag " + std::to_string(tag));
     }
   }
   if (depth != 0) throw std::runtime_error("unclosed group");
@@ -359,8 +356,7 @@ TEST(BridgeExpand, TooDeepInputBecomesCompileErrorTokens) {
     ASSERT_EQ(r.status, ZUK_OK) << r.text();
     std::string d = dump(r.bytes);
     EXPECT_NE(d.find("compile_error@257"), std::string::npos) << d;
-    EXPECT_NE(d.find("\"delimiters nested too deeply (more than 256 levels)\"@"),
-              std::string::npos)
+    EXPECT_NE(d.find("\"delimiters nested too deeply (more than 256 levels)\"@"), std::string::npos)
         << d;
     EXPECT_EQ(d.find("copy"), std::string::npos) << d;
   }
@@ -394,10 +390,12 @@ TEST(BridgeExpand, EveryModeReachesItsMacro) {
   } cases[] = {
       {ZUK_MODE_MAP, "zuk@0 :@0j :@0 Map@0 {@0 key@0"},
       {ZUK_MODE_FAST_MAP, "zuk@0 :@0j :@0 FastMap@0 {@0 seed@0"},
-      {ZUK_MODE_DERIVE_SET, "macro_rules@0 !@0 proc_macro_call@0 {@0 (@0 end =@0j >@0 {@0 zuk@0 "
-                            ":@0j :@0 Set@0 "},
-      {ZUK_MODE_DERIVE_FAST_SET, "macro_rules@0 !@0 proc_macro_call@0 {@0 (@0 end =@0j >@0 {@0 "
-                                 "zuk@0 :@0j :@0 FastSet@0 "},
+      {ZUK_MODE_DERIVE_SET,
+       "macro_rules@0 !@0 proc_macro_call@0 {@0 (@0 end =@0j >@0 {@0 zuk@0 "
+       ":@0j :@0 Set@0 "},
+      {ZUK_MODE_DERIVE_FAST_SET,
+       "macro_rules@0 !@0 proc_macro_call@0 {@0 (@0 end =@0j >@0 {@0 "
+       "zuk@0 :@0j :@0 FastSet@0 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -484,12 +482,8 @@ TEST(BridgeExpand, SurvivesCorruptedBuffers) {
         case 1:
           if (at < b.size()) b.erase(b.begin() + static_cast<long>(at));
           break;
-        case 2:
-          b.insert(b.begin() + static_cast<long>(at), static_cast<uint8_t>(rng() % 8));
-          break;
-        case 3:
-          b.resize(at);
-          break;
+        case 2: b.insert(b.begin() + static_cast<long>(at), static_cast<uint8_t>(rng() % 8)); break;
+        case 3: b.resize(at); break;
       }
     }
     uint32_t mode = rng() % 4;

@@ -44,10 +44,14 @@ std::string table(const Options& o,
 // through it; a leading comment sends the same text the long way, and the
 // written table is the same since only the tokens' extent is written.
 TEST(Codegen, ShortcutsAgreeWithTheLexer) {
-  const std::vector<std::string> keys = {
-      R"("")",     R"("a")",     R"(" spaced ")", R"("é🦀")", R"("a\"b")",  R"("tab	x")",
-      R"("a\nb")", R"("'")",     R"("{}")",       R"("x"y)",     R"("a" "b")", "\"\x7f\"",
-      R"("\\")",   R"("\u{41}")"};
+  // A tab and wide characters inside the literals make the formatter's
+  // alignment flip between two layouts.
+  // clang-format off
+  const std::vector<std::string> keys = {R"("")",     R"("a")",      R"(" spaced ")", R"("é🦀")",
+                                         R"("a\"b")", R"("tab	x")", R"("a\nb")",     R"("'")",
+                                         R"("{}")",   R"("x"y)",     R"("a" "b")",    "\"\x7f\"",
+                                         R"("\\")",   R"("\u{41}")"};
+  // clang-format on
   const std::vector<std::string> values = {"0",    "42u8", "1_000", "7usize",    "1.5",
                                            "2f64", "0x1f", "\"v\"", "\"a\\\"\"", "1e5",
                                            "0b12", "00",   "1foo"};
@@ -172,8 +176,7 @@ TEST(Codegen, LayoutFollowsRustfmt) {
   for (int i = 0; i < 11; ++i) many.emplace_back("\"k" + std::to_string(i) + "\"", "1");
   many.emplace_back('"' + std::string(60, 'y') + '"', "2");
   std::string vertical = entries(table(map_of("&'static str"), many));
-  EXPECT_EQ(vertical.rfind("    static ZUK_ENTRIES: [(&str, u32); 12] = [\n        (\"", 0),
-            0u)
+  EXPECT_EQ(vertical.rfind("    static ZUK_ENTRIES: [(&str, u32); 12] = [\n        (\"", 0), 0u)
       << vertical;
   EXPECT_NE(vertical.find("        (\n            \"" + std::string(60, 'y') +
                           "\",\n            2,\n        ),\n"),
@@ -310,7 +313,8 @@ TEST(Codegen, AbiAndHostileTexts) {
   EXPECT_EQ(zuk_codegen_entry(ok, ZUK_KEY_U8, &key, 1, nullptr, 0, &out, &len), ZUK_OK);
   EXPECT_EQ(zuk_codegen_build(ok, sink, &text, &out, &len), ZUK_OK);
   EXPECT_EQ(out, nullptr);
-  EXPECT_NE(text.find("static ZUK_ENTRIES: [(u8, ()); 1] = [(7u8, ())];"), std::string::npos) << text;
+  EXPECT_NE(text.find("static ZUK_ENTRIES: [(u8, ()); 1] = [(7u8, ())];"), std::string::npos)
+      << text;
   zuk_codegen_free(ok);
   EXPECT_EQ(zuk_codegen_new(2, ZUK_FAMILY_SIP, nullptr, 0, nullptr, 0), nullptr);
   EXPECT_EQ(zuk_codegen_new(ZUK_TABLE_SET, 7, nullptr, 0, nullptr, 0), nullptr);

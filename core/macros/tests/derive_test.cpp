@@ -14,8 +14,7 @@ using test_support::lex_ok;
 // The derive input as a packing macro produces it: the body sits in the
 // third tree of a `stringify!(...)` behind the variant's discriminant.
 std::string packed(const std::string& name, const std::string& body) {
-  return "#[allow(dead_code)] enum ZukBody { " + name + " = (stringify!(" + body +
-         "), 0).1, }";
+  return "#[allow(dead_code)] enum ZukBody { " + name + " = (stringify!(" + body + "), 0).1, }";
 }
 
 // The generated macro's name, or "panic: MESSAGE".
@@ -91,8 +90,8 @@ TEST(DeriveWrapper, OutputIsOneMacroRulesDefinition) {
   Lexed l = lex_ok(packed("Value", "'a'"));
   TokenStream out = derive_wrapper(l.stream, true);
   Lexed body = lex_ok("'a'");
-  EXPECT_EQ(out.to_string(), "macro_rules ! proc_macro_call { () => { " +
-                                 zuk_set(body.stream).to_string() + " } }");
+  EXPECT_EQ(out.to_string(),
+            "macro_rules ! proc_macro_call { () => { " + zuk_set(body.stream).to_string() + " } }");
   const TokenStream& rule = out[3].group()->stream;
   EXPECT_EQ(rule[1].punct()->spacing, Spacing::Joint);
   EXPECT_EQ(rule[2].punct()->spacing, Spacing::Alone);

@@ -53,7 +53,8 @@ TEST(BuildMap, KnownLayouts) {
 
 TEST(BuildMap, EntriesFollowTheSlotTable) {
   std::string body;
-  for (int i = 0; i < 23; ++i) body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
+  for (int i = 0; i < 23; ++i)
+    body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
   Lexed l = lex_ok(body);
   Map map = std::get<Map>(parse_map(l.stream));
   HashState state = generate_hash(std::span<const Entry>(map.entries));
@@ -227,7 +228,8 @@ TEST(BuildFastMap, KeyTypeIsWrittenWhenTheKeysFixIt) {
 
 TEST(BuildFastMap, LayoutFollowsTheFastState) {
   std::string body;
-  for (int i = 0; i < 23; ++i) body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
+  for (int i = 0; i < 23; ++i)
+    body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
   Lexed l = lex_ok(body);
   Map map = std::get<Map>(parse_map(l.stream));
   std::span<const Entry> entries(map.entries);
@@ -294,10 +296,10 @@ namespace zuk {
 namespace {
 
 TEST(Pretty, ReadsAsWritten) {
-  for (const char* text : {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]",
-                           "Some(-x)", "1u8 + 2u8", "m!(a, b)", "&x", "S { a: 1 }", "x?",
-                           "#[allow(unused)] 1u8", "x?.y", "Vec::<u8>::new()",
-                           "a::<(u8, _)>::b(&[1u8])", "a < b", "x::<Vec<u8>>::y"}) {
+  for (const char* text :
+       {"[97, 98]", "-1i32", "--5i8", "\"a\"", "b'a'", "a::b.c(1)[0]", "Some(-x)", "1u8 + 2u8",
+        "m!(a, b)", "&x", "S { a: 1 }", "x?", "#[allow(unused)] 1u8", "x?.y", "Vec::<u8>::new()",
+        "a::<(u8, _)>::b(&[1u8])", "a < b", "x::<Vec<u8>>::y"}) {
     EXPECT_EQ(pretty(test_support::lex_ok(text).stream), text);
   }
 }

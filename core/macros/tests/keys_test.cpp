@@ -134,7 +134,8 @@ TEST(FromExpr, HugeRadixLiteralsOverflowLikeAnyOther) {
 TEST(FromExpr, LooksIntoInvisibleGroups) {
   // `$k` of a declarative macro arrives as a None-delimited group.
   Lexed one = lex_ok("1u8");
-  EXPECT_EQ(classify(test_support::invisible(one.stream)), (std::variant<ParsedKey, std::string>(key(uint8_t{1}))));
+  EXPECT_EQ(classify(test_support::invisible(one.stream)),
+            (std::variant<ParsedKey, std::string>(key(uint8_t{1}))));
 
   Lexed five = lex_ok("5i8");
   TokenStream negated = lex_ok("-").stream;

@@ -116,8 +116,12 @@ TEST(Lex, Tokens) {
       {"/*/ */ a", "I:a"},
       {"a//", "I:a"},
       // whitespace the compiler skips, and a leading byte-order mark
-      {"\xEF\xBB\xBF" "a\u00A0", "error: unknown start of token: \\u{a0} at 1:3"},
-      {"\xEF\xBB\xBF" "a\u200E\u2028\u0085\v\f\r\tb", "I:a I:b"},
+      {"\xEF\xBB\xBF"
+       "a\u00A0",
+       "error: unknown start of token: \\u{a0} at 1:3"},
+      {"\xEF\xBB\xBF"
+       "a\u200E\u2028\u0085\v\f\r\tb",
+       "I:a I:b"},
       // CRLF line ends read as LF, also inside literals
       {"\"a\r\nb\" r\"c\r\nd\"", "L:\"a\nb\" L:r\"c\nd\""},
   };

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "test_support.hpp"
+#include "zuk/body.hpp"
 #include "zuk/bridge.h"
 #include "zuk/expand.hpp"
-#include "zuk/body.hpp"
 #include "zuk/literal.hpp"
 
 namespace zuk {
@@ -52,7 +52,8 @@ Expanded expand(uint32_t mode, const Buffer& in) {
 
 // The output is a table: it starts with the identifier `zuk` at the call site.
 bool is_table(const Expanded& r) {
-  return r.status == ZUK_OK && r.bytes.compare(0, 12, std::string("\x01\0\0\0\0\x03\0\0\0zuk", 12)) == 0;
+  return r.status == ZUK_OK &&
+         r.bytes.compare(0, 12, std::string("\x01\0\0\0\0\x03\0\0\0zuk", 12)) == 0;
 }
 
 bool has_error(const Expanded& r, const std::string& message) {
@@ -71,31 +72,38 @@ TEST(Limits, DeepSyntaxWithoutGroupsIsAnError) {
     const char* name;
     void (*value)(Buffer&);
   } cases[] = {
-      {"negations", [](Buffer& b) {
+      {"negations",
+       [](Buffer& b) {
          for (int i = 0; i < kDeep; ++i) b.punct('-');
          b.lit("1");
        }},
-      {"references", [](Buffer& b) {
+      {"references",
+       [](Buffer& b) {
          for (int i = 0; i < kDeep; ++i) b.punct('&');
          b.lit("1");
        }},
-      {"assignments", [](Buffer& b) {
+      {"assignments",
+       [](Buffer& b) {
          for (int i = 0; i < kDeep; ++i) b.ident("a").punct('=');
          b.lit("1");
        }},
-      {"closures", [](Buffer& b) {
+      {"closures",
+       [](Buffer& b) {
          for (int i = 0; i < kDeep; ++i) b.punct('|', true).punct('|');
          b.lit("1");
        }},
-      {"ranges", [](Buffer& b) {
+      {"ranges",
+       [](Buffer& b) {
          for (int i = 0; i < kDeep; ++i) b.punct('.', true).punct('.');
          b.lit("1");
        }},
-      {"generic arguments", [](Buffer& b) {
+      {"generic arguments",
+       [](Buffer& b) {
          b.ident("f").punct(':', true).punct(':');
          for (int i = 0; i < kDeep; ++i) b.punct('<').ident("Vec");
        }},
-      {"pointer types", [](Buffer& b) {
+      {"pointer types",
+       [](Buffer& b) {
          b.ident("f").punct(':', true).punct(':').punct('<');
          for (int i = 0; i < kDeep; ++i) b.punct('*').ident("const");
        }},
@@ -125,8 +133,8 @@ TEST(Limits, HugeLiteralKeys) {
   // alone or as an array element.
   const std::string decimal(10000, '7');
   const std::string hex = "0x" + std::string(10000, 'f');
-  for (const std::string& key : {decimal + "u128", decimal + "i8", hex + "u8", hex + "u128",
-                                 "[" + decimal + "]"}) {
+  for (const std::string& key :
+       {decimal + "u128", decimal + "i8", hex + "u8", hex + "u128", "[" + decimal + "]"}) {
     SCOPED_TRACE(key.substr(key.size() - 6));
     Buffer in;
     if (key[0] == '[') {

@@ -88,7 +88,7 @@ TEST(LiteralValue, Strings) {
       {"\"a\nb\"", "a\nb"},
       {"\"a\rb\"", std::nullopt},
       {"\"a\r\nb\"", std::nullopt},  // the lexer turns CRLF into LF first
-      {R"(r"a\n\")", "a\\n\\"},     // raw: as written
+      {R"(r"a\n\")", "a\\n\\"},      // raw: as written
       {R"(r#"a"b"#)", "a\"b"},
       {R"(r##"a"#b"##)", "a\"#b"},
       {"r\"a\rb\"", std::nullopt},
@@ -160,9 +160,17 @@ TEST(LiteralValue, CharsAndBytes) {
     std::string_view text;
     std::optional<uint8_t> value;
   } byte_cases[] = {
-      {"b'a'", 97},          {"b'\\xff'", 255},       {"b'\\x80'", 128},   {"b'\\''", 39},
-      {"b'\"'", 34},         {"b'\\0'", 0},           {"b'é'", std::nullopt}, {"b'\\u{61}'", std::nullopt},
-      {"b'ab'", std::nullopt}, {"b''", std::nullopt}, {"'a'", std::nullopt},
+      {"b'a'", 97},
+      {"b'\\xff'", 255},
+      {"b'\\x80'", 128},
+      {"b'\\''", 39},
+      {"b'\"'", 34},
+      {"b'\\0'", 0},
+      {"b'é'", std::nullopt},
+      {"b'\\u{61}'", std::nullopt},
+      {"b'ab'", std::nullopt},
+      {"b''", std::nullopt},
+      {"'a'", std::nullopt},
   };
   for (const auto& c : byte_cases) EXPECT_EQ(byte_value(c.text), c.value) << c.text;
 }
@@ -197,7 +205,8 @@ TEST(IntLiteral, DigitsAndSuffix) {
       {"0b1010_1010u8", {{"170", "u8"}}},
       {"0b0", {{"0", ""}}},
       {"0xffff_ffff_ffff_ffff", {{"18446744073709551615", ""}}},
-      {"0x8000_0000_0000_0000_0000_0000_0000_0000i128", {{"170141183460469231731687303715884105728", "i128"}}},
+      {"0x8000_0000_0000_0000_0000_0000_0000_0000i128",
+       {{"170141183460469231731687303715884105728", "i128"}}},
       {"0x1_0000_0000_0000_0000_0000_0000_0000_0000u128",
        {{"340282366920938463463374607431768211456", "u128"}}},
       {"0o7777777777777777777777777777777777777777777777",

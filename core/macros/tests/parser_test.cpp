@@ -15,11 +15,11 @@ using test_support::lex_ok;
 
 std::string kind_name(ExprKind k) {
   static constexpr const char* names[] = {
-      "Array",  "Group",  "Lit",        "Unary",   "Paren",  "Tuple",   "Repeat",    "Path",
-      "Call",   "MethodCall", "Field",  "Index",   "Try",    "Await",   "Binary",    "Assign",
-      "AssignOp", "Cast", "Range",      "Ref",     "Block",  "Unsafe",  "Async",     "Const",
-      "TryBlock", "If",   "Let",        "Match",   "Loop",   "While",   "ForLoop",   "Closure",
-      "Struct", "Macro",  "Return",     "Break",   "Continue", "Yield", "Become",    "Underscore"};
+      "Array",    "Group",      "Lit",    "Unary", "Paren",    "Tuple",  "Repeat",  "Path",
+      "Call",     "MethodCall", "Field",  "Index", "Try",      "Await",  "Binary",  "Assign",
+      "AssignOp", "Cast",       "Range",  "Ref",   "Block",    "Unsafe", "Async",   "Const",
+      "TryBlock", "If",         "Let",    "Match", "Loop",     "While",  "ForLoop", "Closure",
+      "Struct",   "Macro",      "Return", "Break", "Continue", "Yield",  "Become",  "Underscore"};
   return names[static_cast<int>(k)];
 }
 
@@ -40,10 +40,8 @@ std::string sexpr(const Expr* e) {
       const Expr* r = e->children[1];
       return "(" + text_of(*e->stream, l->end, r->begin) + " " + sexpr(l) + " " + sexpr(r) + ")";
     }
-    case ExprKind::Unary:
-      return std::string("(") + e->op + " " + sexpr(e->children[0]) + ")";
-    default:
-      break;
+    case ExprKind::Unary: return std::string("(") + e->op + " " + sexpr(e->children[0]) + ")";
+    default: break;
   }
   if (e->children.empty()) return e->tokens().to_string();
   std::string out = "(" + kind_name(e->kind);
@@ -120,7 +118,8 @@ TEST(ParserCorpus, EveryValueEndsBeforeTheTopLevelComma) {
       EXPECT_FALSE(p.first_unread());
     } catch (const ParseFailure& f) {
       ADD_FAILURE() << f.error.messages.at(0).text << " @ "
-                    << test_support::where(body.map, f.error.messages[0].start, f.error.messages[0].end);
+                    << test_support::where(body.map, f.error.messages[0].start,
+                                           f.error.messages[0].end);
     }
   }
 }
@@ -194,7 +193,8 @@ TEST(ParserErrors, MessagesAndSpans) {
       {"S { ..a, }", "expected `}` after the base struct @ 1:8-1:9"},
       {"a == b == c", "comparison operators cannot be chained @ 1:8-1:9"},
       {"a < b > c", "comparison operators cannot be chained @ 1:7-1:8"},
-      {"x.", "unexpected end of input, expected field name, method or tuple index after `.` @ 1:1-1:3"},
+      {"x.",
+       "unexpected end of input, expected field name, method or tuple index after `.` @ 1:1-1:3"},
       {"x.(1)", "expected field name, method or tuple index after `.` @ 1:3-1:6"},
       {"a.b::<u8>", "unexpected end of input, expected `(` @ 1:1-1:10"},
       {"a..=", "inclusive range with no end @ 1:2-1:3"},
@@ -209,8 +209,11 @@ TEST(ParserErrors, MessagesAndSpans) {
       {"match x { _ => m! {} Some(x) => 1 }", "expected `,` or `}` after match arm @ 1:22-1:26"},
       {"match x { 1 2 }", "expected `=>` @ 1:13-1:14"},
       {"for x 0..3 {}", "expected `in` @ 1:7-1:8"},
-      {"a as usize < b", "`<` is interpreted as a start of generic arguments for `usize`, not a comparison @ 1:12-1:13"},
-      {"a as usize << b", "`<` is interpreted as a start of generic arguments for `usize`, not a shift @ 1:12-1:13"},
+      {"a as usize < b",
+       "`<` is interpreted as a start of generic arguments for `usize`, not a comparison @ "
+       "1:12-1:13"},
+      {"a as usize << b",
+       "`<` is interpreted as a start of generic arguments for `usize`, not a shift @ 1:12-1:13"},
       {"x as", "unexpected end of input, expected type @ 1:1-1:5"},
       {"x as 5", "expected type @ 1:6-1:7"},
       {"x as *u8", "expected `const` or `mut` @ 1:7-1:9"},
@@ -239,7 +242,7 @@ TEST(ParserErrors, PunctuationOfTheEntryGrammar) {
   };
   static constexpr Case cases[] = {
       {"1u8 10", false, "expected `=>` @ 1:5-1:7"},
-      {"1u8", false, "expected `=>` @ 1:1-1:4"},          // the call site
+      {"1u8", false, "expected `=>` @ 1:1-1:4"},  // the call site
       {"1u8 ; 2", false, "expected `=>` @ 1:5-1:6"},
       {"1u8 2u8", true, "expected `,` @ 1:5-1:8"},
       {"1u8 ; 2", true, "expected `,` @ 1:5-1:6"},
@@ -270,14 +273,16 @@ TEST(ParserErrors, PunctuationOfTheEntryGrammar) {
     ADD_FAILURE();
   } catch (const ParseFailure& f) {
     EXPECT_EQ(f.error.messages.at(0).text, "expected expression");
-    EXPECT_EQ(test_support::where(l.map, f.error.messages[0].start, f.error.messages[0].end), "1:11-1:12");
+    EXPECT_EQ(test_support::where(l.map, f.error.messages[0].start, f.error.messages[0].end),
+              "1:11-1:12");
   }
 }
 
 TEST(ParserErrors, InvalidButHarmlessInputDoesNotCrash) {
   // Not valid Rust; parsing either succeeds or fails with a message.
-  for (std::string_view text : {"x as impl Fn()", "x as dyn Tr + Send", "x as _", "a...b", "a->b", "&raw x",
-                                "<<>>::a", "|| -> {}", "{ } else", "a as u8 as", "S { 0 }", "x.await.await?"}) {
+  for (std::string_view text :
+       {"x as impl Fn()", "x as dyn Tr + Send", "x as _", "a...b", "a->b", "&raw x", "<<>>::a",
+        "|| -> {}", "{ } else", "a as u8 as", "S { 0 }", "x.await.await?"}) {
     Outcome o = parse_one(text);
     EXPECT_TRUE(o.error.empty() || o.error.find(" @ ") != std::string::npos) << text;
   }
@@ -333,7 +338,9 @@ TEST(ParserInvisibleGroups, EndOfInputLooksThroughThem) {
 
 TEST(ParserInvisibleGroups, GroupsAsOperandsTypesAndPatterns) {
   // -$e, $e + 1, x as $t, match v { $p => 1 }, $path { a: 1 }
-  auto group_of = [](std::string_view text) { return make_group(Delimiter::None, lex_ok(text).stream); };
+  auto group_of = [](std::string_view text) {
+    return make_group(Delimiter::None, lex_ok(text).stream);
+  };
   Lexed l = lex_ok("- + 1 x as match v { => 1 } { a : 1 }");
   const TokenStream& t = l.stream;
   {
@@ -477,7 +484,8 @@ TEST(ParserPrecedence, ConditionsAndStatementPosition) {
       {"match s { _ => {} - 1 => 2 }", "(Match s {} 2)"},
       {"match s { _ => m! {} - 1, _ => if a {} else {} }", "(Match s (- m ! {} 1) (If a {} {}))"},
       {"if a {} else if b {} else {}", "(If a {} b {} {})"},
-      {"'a: while let Some(x) = it.next() { break 'a; }", "(While (Let (MethodCall it)) { break 'a ; })"},
+      {"'a: while let Some(x) = it.next() { break 'a; }",
+       "(While (Let (MethodCall it)) { break 'a ; })"},
   };
   for (const Case& c : cases) {
     Outcome o = parse_one(c.text);
@@ -495,10 +503,12 @@ TEST(ParserPrecedence, ConditionsAndStatementPosition) {
            "{ x.f() ; ; ; }",
            "{ let _: fn() -> u8 = || 1; }",
            "{ static S: u8 = 1; const fn f() {} pub(crate) unsafe extern \"C\" fn g() {} }",
-           "{ extern crate a; extern \"C\" { fn h(); } struct T(u8); enum E { A { x: u8 } } union U { a: u8 } }",
+           "{ extern crate a; extern \"C\" { fn h(); } struct T(u8); enum E { A { x: u8 } } union "
+           "U { a: u8 } }",
            "{ trait A = B; impl<const N: usize> X<{ N }> for Y {} type Z = [u8; { 1 }]; }",
            "{ let Foo { a, ref mut b, c: (d, ..), .. } = f; let [x, rest @ ..] = s; }",
-           "{ let (a, b): (u8, &'static str) = (1, \"\"); let &[.., last] = &v[..] else { panic!() }; }",
+           "{ let (a, b): (u8, &'static str) = (1, \"\"); let &[.., last] = &v[..] else { panic!() "
+           "}; }",
            "{ m! {} - 1 }",
            "{ m! {}.f() }",
            "{ let ..=false = b; }",
@@ -531,7 +541,8 @@ TEST(ParserPrecedence, TypesPatternsAndGenerics) {
            "|_: u8, (a, b): (u8, u8), S { f, .. }: S| f",
            "match v { 0..=9 | 10.. => 1, -5..-1 => 2, ..=-6 => 3, 'a'..='z' => 4, _ => 5 }",
            "match v { [a, .., b] | [a @ b @ ..] => 1, &(ref x, mut y) => 2, box z => 3 }",
-           "match v { <T>::C => 1, ::a::B { x: 1, .. } => 2, m!() => 3, S(a, b,) => 4, const { 1 } => 5 }",
+           "match v { <T>::C => 1, ::a::B { x: 1, .. } => 2, m!() => 3, S(a, b,) => 4, const { 1 } "
+           "=> 5 }",
            "match v { x if let Some(y) = x => y, }",
            "async move |x: u8| -> u8 { x }",
        }) {

@@ -141,7 +141,8 @@ TEST(FastHash, WordsOfOneLengthPart) {
     const uint64_t mask = len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
     std::vector<uint64_t> diffs{(kFastSeedMix ^ fast_detail::length_mix(len)) & mask};
     for (uint64_t i = 0; i < 8 * len; ++i)
-      for (uint64_t j = i; j < 8 * len; ++j) diffs.push_back((uint64_t{1} << i) | (uint64_t{1} << j));
+      for (uint64_t j = i; j < 8 * len; ++j)
+        diffs.push_back((uint64_t{1} << i) | (uint64_t{1} << j));
     for (uint64_t d : diffs) {
       for (uint64_t v : {uint64_t{0}, uint64_t{1}, rng() & mask}) {
         bool parted = false;

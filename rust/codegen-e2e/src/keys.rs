@@ -16,9 +16,9 @@ pub fn mix(i: u64) -> u64 {
 // (quotes, backslashes, control characters, a text-direction override) and
 // some beyond ASCII.
 const LETTERS: &[char] = &[
-    'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r',
-    's', 't', 'u', 'v', 'w', 'x', 'y', 'z', '_', '-', ' ', '.', '/', 'A', 'Z', '"', '\\', '\n',
-    '\t', '\0', '\u{7f}', '\u{202e}', 'é', 'ß', '日', '🦀',
+    'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's',
+    't', 'u', 'v', 'w', 'x', 'y', 'z', '_', '-', ' ', '.', '/', 'A', 'Z', '"', '\\', '\n', '\t',
+    '\0', '\u{7f}', '\u{202e}', 'é', 'ß', '日', '🦀',
 ];
 
 /// Text key `i`: 0 to 15 letters, then `#` and the number, so keys never

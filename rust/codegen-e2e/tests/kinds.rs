@@ -9,7 +9,10 @@ use zuk_codegen_e2e::kinds::{generated, macros, GENERATED};
 #[test]
 fn zuk_codegen_writes_what_zuk_gen_wrote() {
     let fixture = include_str!("../../../tools/tests/fixtures/kinds.rs");
-    assert!(GENERATED == fixture, "zuk_codegen's tables differ from tools/tests/fixtures/kinds.rs");
+    assert!(
+        GENERATED == fixture,
+        "zuk_codegen's tables differ from tools/tests/fixtures/kinds.rs"
+    );
 }
 
 fn same_map<K: PartialEq + Debug, V: PartialEq + Debug>(
@@ -19,7 +22,12 @@ fn same_map<K: PartialEq + Debug, V: PartialEq + Debug>(
 ) {
     assert_eq!(a.key, b.key, "{}: hash key", name);
     assert_eq!(&a.disps[..], &b.disps[..], "{}: displacements", name);
-    assert_eq!(&a.entries[..], &b.entries[..], "{}: entries in slot order", name);
+    assert_eq!(
+        &a.entries[..],
+        &b.entries[..],
+        "{}: entries in slot order",
+        name
+    );
 }
 
 trait Table {

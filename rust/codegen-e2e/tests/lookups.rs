@@ -32,7 +32,10 @@ fn every_key_of_the_large_set() {
 fn keys_given_as_values_read_back() {
     for b in 0..=255u8 {
         assert_eq!(typed::BYTES.get(&[b][..]), Some(&u32::from(b)));
-        assert_eq!(typed::BYTES.get(&[b'x', b, b'"', b'\\'][..]), Some(&(256 + u32::from(b))));
+        assert_eq!(
+            typed::BYTES.get(&[b'x', b, b'"', b'\\'][..]),
+            Some(&(256 + u32::from(b)))
+        );
         assert_eq!(typed::ARRAYS.get(&[b, 255 - b]), Some(&u32::from(b)));
     }
     assert_eq!(typed::BYTES.get(&b""[..]), Some(&512));

@@ -261,12 +261,21 @@ where
     let family = M::FAMILY;
     assert_eq!(map.len(), expected.len(), "{family} len");
     assert_eq!(map.is_empty(), expected.is_empty());
-    assert_eq!(map.buckets(), bucket_count(expected.len()), "{family} bucket count");
+    assert_eq!(
+        map.buckets(),
+        bucket_count(expected.len()),
+        "{family} bucket count"
+    );
     map.layout();
     for (k, v) in expected {
         assert_eq!(map.get(k), Some(v), "{family} get({:?})", k);
         assert_eq!(map.get_key(k), Some(k), "{family} get_key({:?})", k);
-        assert_eq!(map.get_entry(k), Some((k, v)), "{family} get_entry({:?})", k);
+        assert_eq!(
+            map.get_entry(k),
+            Some((k, v)),
+            "{family} get_entry({:?})",
+            k
+        );
         assert!(map.contains_key(k), "{family} contains_key({:?})", k);
         assert_eq!(map.index(k), v, "{family} index [{:?}]", k);
     }
@@ -292,7 +301,11 @@ where
         seen[i] += 1;
     }
     for (i, n) in seen.iter().enumerate() {
-        assert_eq!(*n, 1, "{family}: key {:?} visited {} times", expected[i].0, n);
+        assert_eq!(
+            *n, 1,
+            "{family}: key {:?} visited {} times",
+            expected[i].0, n
+        );
     }
     assert_eq!(map.entries().len(), expected.len());
     assert_eq!(map.entries().rev().count(), expected.len());
@@ -330,9 +343,21 @@ where
 {
     let family = M::FAMILY;
     for q in absent {
-        assert!(map.get(*q).is_none(), "{family} get({:?}) finds an entry", q);
-        assert!(map.get_key(*q).is_none(), "{family} get_key({:?}) finds an entry", q);
-        assert!(map.get_entry(*q).is_none(), "{family} get_entry({:?}) finds an entry", q);
+        assert!(
+            map.get(*q).is_none(),
+            "{family} get({:?}) finds an entry",
+            q
+        );
+        assert!(
+            map.get_key(*q).is_none(),
+            "{family} get_key({:?}) finds an entry",
+            q
+        );
+        assert!(
+            map.get_entry(*q).is_none(),
+            "{family} get_entry({:?}) finds an entry",
+            q
+        );
         assert!(!map.contains_key(*q), "{family} contains_key({:?})", q);
     }
 }
@@ -344,18 +369,33 @@ where
     T: KeyEq<T> + ZukHash + PartialEq + Debug + 'static,
 {
     if let Some(s) = sets.sip() {
-        assert_eq!(s.map.buckets(), bucket_count(expected.len()), "zuk_set! bucket count");
+        assert_eq!(
+            s.map.buckets(),
+            bucket_count(expected.len()),
+            "zuk_set! bucket count"
+        );
         assert_eq!(s.is_empty(), expected.is_empty());
         assert_eq!(s.into_iter().count(), expected.len());
         let (contains, get_key) = (|k: &T| s.contains(k), |k: &T| s.get_key(k));
         check_set_api("zuk_set!", expected, s.len(), s.iter(), contains, get_key);
     }
     if let Some(s) = sets.fast() {
-        assert_eq!(s.map.buckets(), bucket_count(expected.len()), "zuk_fast_set! bucket count");
+        assert_eq!(
+            s.map.buckets(),
+            bucket_count(expected.len()),
+            "zuk_fast_set! bucket count"
+        );
         assert_eq!(s.is_empty(), expected.is_empty());
         assert_eq!(s.into_iter().count(), expected.len());
         let (contains, get_key) = (|k: &T| s.contains(k), |k: &T| s.get_key(k));
-        check_set_api("zuk_fast_set!", expected, s.len(), s.iter(), contains, get_key);
+        check_set_api(
+            "zuk_fast_set!",
+            expected,
+            s.len(),
+            s.iter(),
+            contains,
+            get_key,
+        );
     }
 }
 
@@ -378,7 +418,11 @@ fn check_set_api<'a, T: PartialEq + Debug + 'a>(
         seen[i] += 1;
     }
     for (i, n) in seen.iter().enumerate() {
-        assert_eq!(*n, 1, "{family}: element {:?} visited {} times", expected[i], n);
+        assert_eq!(
+            *n, 1,
+            "{family}: element {:?} visited {} times",
+            expected[i], n
+        );
     }
     for k in expected {
         assert!(contains(k), "{family} contains({:?})", k);

@@ -53,7 +53,8 @@ fn compile_fail_cases() {
         .filter(|(p, family)| case_name(p, *family).contains(filter.as_str()))
         .collect();
 
-    let out_root = std::env::temp_dir().join(format!("zuk-e2e-compile-fail-{}", std::process::id()));
+    let out_root =
+        std::env::temp_dir().join(format!("zuk-e2e-compile-fail-{}", std::process::id()));
     let workers = 4;
     let reports: Vec<(String, Option<String>)> = std::thread::scope(|s| {
         let handles: Vec<_> = (0..workers)
@@ -66,12 +67,20 @@ fn compile_fail_cases() {
                         .iter()
                         .skip(w)
                         .step_by(workers)
-                        .map(|(case, family)| (case_name(case, *family), run_case(env, case, *family, out_root)))
+                        .map(|(case, family)| {
+                            (
+                                case_name(case, *family),
+                                run_case(env, case, *family, out_root),
+                            )
+                        })
                         .collect::<Vec<_>>()
                 })
             })
             .collect();
-        handles.into_iter().flat_map(|h| h.join().unwrap()).collect()
+        handles
+            .into_iter()
+            .flat_map(|h| h.join().unwrap())
+            .collect()
     });
     let _ = fs::remove_dir_all(&out_root);
 
@@ -85,7 +94,13 @@ fn compile_fail_cases() {
             }
         }
     }
-    assert!(failed.is_empty(), "{} of {} compile-fail cases failed: {:?}", failed.len(), reports.len(), failed);
+    assert!(
+        failed.is_empty(),
+        "{} of {} compile-fail cases failed: {:?}",
+        failed.len(),
+        reports.len(),
+        failed
+    );
 }
 
 /// The macros and types a case is compiled with.
@@ -185,14 +200,23 @@ fn expected_errors(source: &str, position: &dyn Fn(&str) -> String) -> Vec<Vec<S
             None => break,
         };
         if let Some(err) = rest.strip_prefix(" error: ") {
-            let at = err.rfind(" @ ").unwrap_or_else(|| panic!("expected `message @ l:c-l:c`: {}", line));
-            out.push((err[..at].to_string(), err[at + 3..].trim().to_string(), Vec::new()));
+            let at = err
+                .rfind(" @ ")
+                .unwrap_or_else(|| panic!("expected `message @ l:c-l:c`: {}", line));
+            out.push((
+                err[..at].to_string(),
+                err[at + 3..].trim().to_string(),
+                Vec::new(),
+            ));
         } else if rest.starts_with("   ") && !out.is_empty() {
             let child = rest.trim_start();
             if let Some(colon) = child.find(": ") {
                 let level = &child[..colon];
                 if ["help", "note", "error", "warning"].contains(&level) {
-                    out.last_mut().unwrap().2.push((level.to_string(), child[colon + 2..].to_string()));
+                    out.last_mut()
+                        .unwrap()
+                        .2
+                        .push((level.to_string(), child[colon + 2..].to_string()));
                 }
             }
         }
@@ -245,14 +269,20 @@ fn match_errors(expected: &[Vec<String>], actual: &[String]) -> Vec<String> {
 fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<String> {
     let source = fs::read_to_string(case).unwrap();
     let stem = case.file_stem().unwrap().to_string_lossy().into_owned();
-    let mut crate_name: String = stem.chars().map(|c| if c.is_ascii_alphanumeric() { c } else { '_' }).collect();
+    let mut crate_name: String = stem
+        .chars()
+        .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
+        .collect();
     if family == Family::Fast {
         crate_name.push_str("_fast");
     }
     let out_dir = out_root.join(&crate_name);
     fs::create_dir_all(&out_dir).unwrap();
     let (expected, compiled) = match family {
-        Family::SipHash => (expected_errors(&source, &|p| p.to_string()), case.to_path_buf()),
+        Family::SipHash => (
+            expected_errors(&source, &|p| p.to_string()),
+            case.to_path_buf(),
+        ),
         Family::Fast => {
             let (text, inserted) = fast_variant(&source);
             let path = out_dir.join(format!("{}.rs", stem));
@@ -269,7 +299,14 @@ fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<S
     let mut dep_arg = std::ffi::OsString::from("dependency=");
     dep_arg.push(&env.deps);
     let output = Command::new(&env.rustc)
-        .args(["--edition", "2021", "--crate-type", "lib", "--error-format=json", "--emit=metadata"])
+        .args([
+            "--edition",
+            "2021",
+            "--crate-type",
+            "lib",
+            "--error-format=json",
+            "--emit=metadata",
+        ])
         .arg("--crate-name")
         .arg(format!("case_{}", crate_name))
         .arg("--out-dir")
@@ -308,13 +345,19 @@ fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<S
         if spans.is_empty() && message.starts_with("aborting due to") {
             continue;
         }
-        let primary = spans.iter().find(|s| s.get("is_primary").and_then(|p| p.as_bool()) == Some(true));
+        let primary = spans
+            .iter()
+            .find(|s| s.get("is_primary").and_then(|p| p.as_bool()) == Some(true));
         let pos = match primary {
             None => "<no span>".to_string(),
             Some(s) => {
                 let num = |k: &str| s.get(k).and_then(|v| v.as_f64()).unwrap_or(-1.0) as i64;
                 let file = s.get("file_name").and_then(|f| f.as_str()).unwrap_or("");
-                let here = if Path::new(file) == case { String::new() } else { format!("{}:", file) };
+                let here = if Path::new(file) == case {
+                    String::new()
+                } else {
+                    format!("{}:", file)
+                };
                 format!(
                     "{}{}:{}-{}:{}",
                     here,
@@ -356,7 +399,12 @@ fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<S
         writeln!(report, "  {}", line.replace('\n', "\n    ")).unwrap();
     }
     if crashed {
-        writeln!(report, "  rustc exited with {} and reported no error", output.status).unwrap();
+        writeln!(
+            report,
+            "  rustc exited with {} and reported no error",
+            output.status
+        )
+        .unwrap();
     }
     if !other.is_empty() {
         writeln!(report, "  other rustc output:\n{}", other).unwrap();

@@ -58,7 +58,8 @@ static FAST_COLOURS: FastMap<&'static str, u32> = fast_map_via_derive! {
     "purple" => 0x800080,
 };
 
-static FAST_PRIMES: FastSet<u16> = fast_set_via_derive! { 2u16, 3u16, 5u16, 7u16, 11u16, 13u16, 65521u16 };
+static FAST_PRIMES: FastSet<u16> =
+    fast_set_via_derive! { 2u16, 3u16, 5u16, 7u16, 11u16, 13u16, 65521u16 };
 
 #[test]
 fn derive_map_and_set() {
@@ -131,8 +132,12 @@ fn nested_names_carry_the_count_of_bangs() {
         #[derive(zuk::_expr_shim_zuk_map)]
         #[allow(dead_code)]
         enum ZukInput {
-            Nested2 = (stringify!('a' => zuk::zuk_map! { 1u8 => 10, 2u8 => 20 },
-                                  'b' => zuk::zuk_map! {}), 0).1,
+            Nested2 = (
+                stringify!('a' => zuk::zuk_map! { 1u8 => 10, 2u8 => 20 },
+                                  'b' => zuk::zuk_map! {}),
+                0,
+            )
+                .1,
         }
         proc_macro_call_4!()
     };
@@ -145,7 +150,11 @@ fn nested_names_carry_the_count_of_bangs() {
         #[derive(zuk::_expr_shim_zuk_fast_map)]
         #[allow(dead_code)]
         enum ZukInput {
-            Nested = (stringify!('a' => zuk::zuk_fast_set! { 1u8, 2u8 }, 'b' => zuk::zuk_fast_set! {}), 0).1,
+            Nested = (
+                stringify!('a' => zuk::zuk_fast_set! { 1u8, 2u8 }, 'b' => zuk::zuk_fast_set! {}),
+                0,
+            )
+                .1,
         }
         proc_macro_call_2!()
     };

@@ -37,19 +37,28 @@ static ONE_SET: Sets<char> = sets! { 'z' };
 static ONE_SET_TRAILING: Sets<char> = sets! { 'z', };
 
 /// Asserts that two tables of one family have the same layout and entries.
-fn same_table<K: PartialEq + core::fmt::Debug + 'static, V: PartialEq + core::fmt::Debug + 'static>(
+fn same_table<
+    K: PartialEq + core::fmt::Debug + 'static,
+    V: PartialEq + core::fmt::Debug + 'static,
+>(
     a: &impl Lookup<K, V>,
     b: &impl Lookup<K, V>,
 ) {
     assert_eq!(a.layout(), b.layout());
-    assert_eq!(a.entries().collect::<Vec<_>>(), b.entries().collect::<Vec<_>>());
+    assert_eq!(
+        a.entries().collect::<Vec<_>>(),
+        b.entries().collect::<Vec<_>>()
+    );
 }
 
 #[test]
 fn one_entry_and_trailing_comma() {
     check_map(&ONE, &[(7, "seven")]);
     check_absent(&ONE, &[&0u32, &6, &8, &(7 << 8)]);
-    assert_eq!((ONE.0.disps.len(), ONE.1.pilots.len(), ONE.1.tags.len()), (1, 1, 1));
+    assert_eq!(
+        (ONE.0.disps.len(), ONE.1.pilots.len(), ONE.1.tags.len()),
+        (1, 1, 1)
+    );
     check_set(&ONE_SET, &['z']);
     check_not_in(&ONE_SET, &[&'Z', &'y']);
     // A trailing comma changes nothing in the output.
@@ -139,9 +148,12 @@ static FORWARDED_EXPRS: Maps<&'static str, u8> = map_of_exprs! {
     "a" => 1, r"b\" => 2, "\u{e9}" => 3, "" => 4,
 };
 static FORWARDED_LITERALS: Maps<i16, u8> = map_of_literals! { 5i16 => 1, 0x10i16 => 2, 7i16 => 3 };
-static NEGATED_LITERALS: Maps<i16, u8> = map_of_negated_literals! { 5i16 => 1, 0x10i16 => 2, 0i16 => 3 };
-static NEGATED_EXPRS: Maps<i32, u8> = map_of_negated_exprs! { 5i32 => 1, -6i32 => 2, 2147483647i32 => 3 };
-static FORWARDED_MIXED: Maps<[u8; 2], char> = map_of_exprs! { [1, 2] => 'a', [3u8, 4] => 'b', [0x78, 0x79] => 'c' };
+static NEGATED_LITERALS: Maps<i16, u8> =
+    map_of_negated_literals! { 5i16 => 1, 0x10i16 => 2, 0i16 => 3 };
+static NEGATED_EXPRS: Maps<i32, u8> =
+    map_of_negated_exprs! { 5i32 => 1, -6i32 => 2, 2147483647i32 => 3 };
+static FORWARDED_MIXED: Maps<[u8; 2], char> =
+    map_of_exprs! { [1, 2] => 'a', [3u8, 4] => 'b', [0x78, 0x79] => 'c' };
 static FORWARDED_SET: Sets<char> = set_twice_forwarded! { 'p', 'q', '\u{1F980}' };
 static TT_SET: Sets<u64> = set_of_tts! { 1u64, 2u64, 3u64, };
 
@@ -158,7 +170,10 @@ fn keys_through_macro_rules() {
     check_set(&FORWARDED_SET, &['p', 'q', '🦀']);
     check_not_in(&FORWARDED_SET, &[&'P', &'r']);
     check_set(&TT_SET, &[1, 2, 3]);
-    check_map(&FORWARDED_MIXED, &[([1, 2], 'a'), ([3, 4], 'b'), (*b"xy", 'c')]);
+    check_map(
+        &FORWARDED_MIXED,
+        &[([1, 2], 'a'), ([3, 4], 'b'), (*b"xy", 'c')],
+    );
 }
 
 // Outer attributes and doc comments before a key belong to its literal: the
@@ -184,7 +199,8 @@ macro_rules! attributed_keys {
         maps! { $(#[$m] $k => $v),* }
     };
 }
-static ATTRIBUTED_FORWARDED: Maps<i8, u8> = attributed_keys! { #[allow(unused)] -1i8 => 1, #[allow(unused)] 2i8 => 2 };
+static ATTRIBUTED_FORWARDED: Maps<i8, u8> =
+    attributed_keys! { #[allow(unused)] -1i8 => 1, #[allow(unused)] 2i8 => 2 };
 
 #[test]
 fn attributed_keys() {
@@ -238,7 +254,10 @@ static DEBUG_SET: Sets<&'static str> = sets! { "x", "y\\n" };
 /// Splits a `{a, b, c}` rendering into its items, sorted.
 fn debug_items(text: &str) -> Vec<String> {
     assert!(text.starts_with('{') && text.ends_with('}'), "{}", text);
-    let mut items: Vec<String> = text[1..text.len() - 1].split(", ").map(String::from).collect();
+    let mut items: Vec<String> = text[1..text.len() - 1]
+        .split(", ")
+        .map(String::from)
+        .collect();
     items.sort();
     items
 }
@@ -247,13 +266,25 @@ fn debug_items(text: &str) -> Vec<String> {
 fn debug_output() {
     each!(DEBUG_MAP, |t| {
         let text = format!("{:?}", t);
-        assert_eq!(debug_items(&text), [r#"1: "one""#, r#"2: "two""#, r#"30: "thirty""#]);
+        assert_eq!(
+            debug_items(&text),
+            [r#"1: "one""#, r#"2: "two""#, r#"30: "thirty""#]
+        );
         // Entries appear in table order, the same order iteration gives.
-        let order: Vec<String> = t.entries().map(|(k, v)| format!("{:?}: {:?}", k, v)).collect();
+        let order: Vec<String> = t
+            .entries()
+            .map(|(k, v)| format!("{:?}: {:?}", k, v))
+            .collect();
         assert_eq!(text, format!("{{{}}}", order.join(", ")));
     });
-    each!(DEBUG_SET, |t| assert_eq!(debug_items(&format!("{:?}", t)), [r#""x""#, r#""y\\n""#]));
-    each!(CONST_SET, |t| assert_eq!(format!("{:?}", t.iter().len()), "3"));
+    each!(DEBUG_SET, |t| assert_eq!(
+        debug_items(&format!("{:?}", t)),
+        [r#""x""#, r#""y\\n""#]
+    ));
+    each!(CONST_SET, |t| assert_eq!(
+        format!("{:?}", t.iter().len()),
+        "3"
+    ));
 }
 
 use zuk::{zuk_fast_map, zuk_fast_set, zuk_map, zuk_set};

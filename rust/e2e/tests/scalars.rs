@@ -3,8 +3,8 @@
 //! extremes, wrapped literals, radix prefixes and separators. Every table is
 //! built from one body by both families.
 
-use zuk_e2e::{maps, sets, Maps, Sets};
 use zuk_e2e::{check_absent, check_map, check_not_in, check_set};
+use zuk_e2e::{maps, sets, Maps, Sets};
 
 static CHARS: Maps<char, u32> = maps! {
     'a' => 0, 'A' => 1, 'é' => 2, '\u{e8}' => 3, '\n' => 4, '\'' => 5, '"' => 6,
@@ -37,7 +37,19 @@ fn chars() {
             ('B', 17),
         ],
     );
-    check_absent(&CHARS, &[&'b', &'E', &'e', &'\u{1f981}', &'\u{10fffe}', &'\u{1}', &'Ж', &'C']);
+    check_absent(
+        &CHARS,
+        &[
+            &'b',
+            &'E',
+            &'e',
+            &'\u{1f981}',
+            &'\u{10fffe}',
+            &'\u{1}',
+            &'Ж',
+            &'C',
+        ],
+    );
 }
 
 static CHAR_SET: Sets<char> = sets! { 'x', 'ÿ', '\u{100}', '\u{FFFF}', '\u{10000}' };
@@ -46,7 +58,17 @@ static CHAR_SET: Sets<char> = sets! { 'x', 'ÿ', '\u{100}', '\u{FFFF}', '\u{1000
 fn char_set() {
     check_set(&CHAR_SET, &['x', '\u{ff}', 'Ā', '\u{ffff}', '\u{10000}']);
     // Characters whose scalar values differ only in one byte of the u32.
-    check_not_in(&CHAR_SET, &[&'X', &'\u{1ff}', &'\u{101}', &'\u{fffe}', &'\u{1ffff}', &'\u{0}']);
+    check_not_in(
+        &CHAR_SET,
+        &[
+            &'X',
+            &'\u{1ff}',
+            &'\u{101}',
+            &'\u{fffe}',
+            &'\u{1ffff}',
+            &'\u{0}',
+        ],
+    );
 }
 
 // `--5i8` is 5: each `-` negates. (`double_negations` is a newer lint.)
@@ -87,7 +109,10 @@ fn i8_keys() {
             (-100, 12),
         ],
     );
-    check_absent(&I8, &[&126i8, &2, &-2, &-6, &-57, &-55, &100, &56, &-16][..]);
+    check_absent(
+        &I8,
+        &[&126i8, &2, &-2, &-6, &-57, &-55, &100, &56, &-16][..],
+    );
 }
 
 #[allow(overflowing_literals)]
@@ -97,7 +122,17 @@ static I16: Maps<i16, i16> = maps! {
 
 #[test]
 fn i16_keys() {
-    check_map(&I16, &[(i16::MIN, 0), (i16::MAX, 1), (-1, 2), (-1000, 3), (-21555, 4), (256, 5)]);
+    check_map(
+        &I16,
+        &[
+            (i16::MIN, 0),
+            (i16::MAX, 1),
+            (-1, 2),
+            (-1000, 3),
+            (-21555, 4),
+            (256, 5),
+        ],
+    );
     check_absent(&I16, &[&0i16, &1, &-32767, &32766, &1000, &255, &-256][..]);
 }
 
@@ -109,8 +144,22 @@ static I32: Maps<i32, i32> = maps! {
 
 #[test]
 fn i32_keys() {
-    check_map(&I32, &[(i32::MIN, 0), (i32::MAX, 1), (-1, 2), (0, 3), (-2, 4), (-16, 5), (65536, 6)]);
-    check_absent(&I32, &[&1i32, &16, &-65536, &-2147483647, &2147483646, &-3][..]);
+    check_map(
+        &I32,
+        &[
+            (i32::MIN, 0),
+            (i32::MAX, 1),
+            (-1, 2),
+            (0, 3),
+            (-2, 4),
+            (-16, 5),
+            (65536, 6),
+        ],
+    );
+    check_absent(
+        &I32,
+        &[&1i32, &16, &-65536, &-2147483647, &2147483646, &-3][..],
+    );
 }
 
 #[allow(overflowing_literals)]
@@ -121,8 +170,21 @@ static I64: Maps<i64, i64> = maps! {
 
 #[test]
 fn i64_keys() {
-    check_map(&I64, &[(i64::MIN, 0), (i64::MAX, 1), (-5, 2), (-2, 3), (1 << 32, 4), (0, 5)]);
-    check_absent(&I64, &[&5i64, &-1, &1, &4294967295, &-4294967296, &(i64::MIN + 1)][..]);
+    check_map(
+        &I64,
+        &[
+            (i64::MIN, 0),
+            (i64::MAX, 1),
+            (-5, 2),
+            (-2, 3),
+            (1 << 32, 4),
+            (0, 5),
+        ],
+    );
+    check_absent(
+        &I64,
+        &[&5i64, &-1, &1, &4294967295, &-4294967296, &(i64::MIN + 1)][..],
+    );
 }
 
 #[allow(overflowing_literals)]
@@ -140,11 +202,26 @@ static I128: Maps<i128, u8> = maps! {
 fn i128_keys() {
     check_map(
         &I128,
-        &[(i128::MIN, 0), (i128::MAX, 1), (-1, 2), (-2, 3), (1 << 64, 4), (-(1 << 64), 5), (0, 6)],
+        &[
+            (i128::MIN, 0),
+            (i128::MAX, 1),
+            (-1, 2),
+            (-2, 3),
+            (1 << 64, 4),
+            (-(1 << 64), 5),
+            (0, 6),
+        ],
     );
     check_absent(
         &I128,
-        &[&1i128, &(i128::MIN + 1), &(i128::MAX - 1), &((1 << 64) - 1), &(1 << 63), &-3][..],
+        &[
+            &1i128,
+            &(i128::MIN + 1),
+            &(i128::MAX - 1),
+            &((1 << 64) - 1),
+            &(1 << 63),
+            &-3,
+        ][..],
     );
 }
 
@@ -196,7 +273,17 @@ static U16: Maps<u16, u16> = maps! {
 
 #[test]
 fn u16_keys() {
-    check_map(&U16, &[(0, 0), (u16::MAX, 1), (0x1234, 2), (1000, 3), (256, 4), (0x3412, 5)]);
+    check_map(
+        &U16,
+        &[
+            (0, 0),
+            (u16::MAX, 1),
+            (0x1234, 2),
+            (1000, 3),
+            (256, 4),
+            (0x3412, 5),
+        ],
+    );
     check_absent(&U16, &[&1u16, &65534, &0x1235, &999, &255, &0x1200][..]);
 }
 
@@ -206,8 +293,21 @@ static U32: Maps<u32, u32> = maps! {
 
 #[test]
 fn u32_keys() {
-    check_map(&U32, &[(0, 0), (u32::MAX, 1), (0xdeadbeef, 2), (511, 3), (10, 4), (97, 5)]);
-    check_absent(&U32, &[&1u32, &4294967294, &0xdeadbeee, &0xefbeadde, &512, &98][..]);
+    check_map(
+        &U32,
+        &[
+            (0, 0),
+            (u32::MAX, 1),
+            (0xdeadbeef, 2),
+            (511, 3),
+            (10, 4),
+            (97, 5),
+        ],
+    );
+    check_absent(
+        &U32,
+        &[&1u32, &4294967294, &0xdeadbeee, &0xefbeadde, &512, &98][..],
+    );
 }
 
 static U64: Maps<u64, &'static str> = maps! {
@@ -222,9 +322,23 @@ static U64: Maps<u64, &'static str> = maps! {
 fn u64_keys() {
     check_map(
         &U64,
-        &[(0, "zero"), (u64::MAX, "max"), (1 << 32, "2^32"), (0x0123456789abcdef, "pattern"), (1, "one")],
+        &[
+            (0, "zero"),
+            (u64::MAX, "max"),
+            (1 << 32, "2^32"),
+            (0x0123456789abcdef, "pattern"),
+            (1, "one"),
+        ],
     );
-    check_absent(&U64, &[&2u64, &(u64::MAX - 1), &((1 << 32) - 1), &0xefcdab8967452301][..]);
+    check_absent(
+        &U64,
+        &[
+            &2u64,
+            &(u64::MAX - 1),
+            &((1 << 32) - 1),
+            &0xefcdab8967452301,
+        ][..],
+    );
 }
 
 static U128: Maps<u128, u8> = maps! {
@@ -240,9 +354,19 @@ static U128: Maps<u128, u8> = maps! {
 fn u128_keys() {
     check_map(
         &U128,
-        &[(0, 0), (u128::MAX, 1), (1 << 64, 2), (u128::MAX - 1, 3), (1, 4), (u64::MAX as u128, 5)],
+        &[
+            (0, 0),
+            (u128::MAX, 1),
+            (1 << 64, 2),
+            (u128::MAX - 1, 3),
+            (1, 4),
+            (u64::MAX as u128, 5),
+        ],
     );
-    check_absent(&U128, &[&2u128, &(1 << 127), &((1 << 64) + 1), &(u128::MAX >> 1)][..]);
+    check_absent(
+        &U128,
+        &[&2u128, &(1 << 127), &((1 << 64) + 1), &(u128::MAX >> 1)][..],
+    );
 }
 
 static BOOLS: Maps<bool, &'static str> = maps! { true => "yes", false => "no" };

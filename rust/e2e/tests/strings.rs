@@ -2,8 +2,8 @@
 //! evaluated to the same bytes the runtime hashes at lookup, in both
 //! families (every table is built from one body by each).
 
-use zuk_e2e::{each, maps, sets, Maps, Sets};
 use zuk_e2e::{check_absent, check_map, check_not_in, check_set};
+use zuk_e2e::{each, maps, sets, Maps, Sets};
 
 static ESCAPES: Maps<&'static str, u32> = maps! {
     "plain" => 0,
@@ -71,15 +71,33 @@ fn escapes_and_raw_strings() {
     check_absent(
         &ESCAPES,
         &[
-            "Plain", "plai", "plainn", "plain\0", " ", "\\n", "\n\n", "B", "a\t", "e\u{301}",
-            "\u{1f981}", "日本", "line  continued", "line continued\n", r"C:\raw", "ab", "\u{10fffe}",
+            "Plain",
+            "plai",
+            "plainn",
+            "plain\0",
+            " ",
+            "\\n",
+            "\n\n",
+            "B",
+            "a\t",
+            "e\u{301}",
+            "\u{1f981}",
+            "日本",
+            "line  continued",
+            "line continued\n",
+            r"C:\raw",
+            "ab",
+            "\u{10fffe}",
         ],
     );
     // Lookups take any `&str`, not only literals.
     let owned = String::from("日本") + "語";
     each!(ESCAPES, |t| assert_eq!(t.get(owned.as_str()), Some(&17)));
     each!(ESCAPES, |t| assert_eq!(t.get(&owned[..]), Some(&17)));
-    each!(ESCAPES, |t| assert_eq!(t.get(&"plain".to_uppercase().to_lowercase()[..]), Some(&0)));
+    each!(ESCAPES, |t| assert_eq!(
+        t.get(&"plain".to_uppercase().to_lowercase()[..]),
+        Some(&0)
+    ));
     each!(ESCAPES, |t| assert_eq!(t["\u{1f980}"], 18));
 }
 
@@ -125,7 +143,12 @@ static WORDS: Sets<&'static str> = sets! {
 
 #[test]
 fn string_set() {
-    check_set(&WORDS, &["fn", "let", "match", "r#raw", "\u{e9}", "è", "\u{436}", "🦀🦀", ""]);
+    check_set(
+        &WORDS,
+        &[
+            "fn", "let", "match", "r#raw", "\u{e9}", "è", "\u{436}", "🦀🦀", "",
+        ],
+    );
     check_not_in(&WORDS, &["Fn", "fn ", "le", "lett", "raw", "e", "🦀", "ё"]);
 }
 
@@ -161,7 +184,17 @@ fn byte_strings() {
             (&[0x80, 0x81, 0xfe], 9),
         ],
     );
-    let absent: [&[u8]; 9] = [b"a", b"b", b"ba", b"abcd", b"AB", b"\n", b"\0", b"\xff\x00", b"Aa"];
+    let absent: [&[u8]; 9] = [
+        b"a",
+        b"b",
+        b"ba",
+        b"abcd",
+        b"AB",
+        b"\n",
+        b"\0",
+        b"\xff\x00",
+        b"Aa",
+    ];
     check_absent(&BYTES, &absent);
     // Any byte-slice form finds the key.
     let v: Vec<u8> = vec![b'a', b'b', b'c'];
@@ -178,7 +211,15 @@ static SAME_LENGTH: Maps<&'static [u8; 3], char> = maps! {
 
 #[test]
 fn byte_strings_of_one_length() {
-    check_map(&SAME_LENGTH, &[(b"abc", 'a'), (b"ABC", 'b'), (b"\\x0", 'c'), (&[0, 1, 2], 'd')]);
+    check_map(
+        &SAME_LENGTH,
+        &[
+            (b"abc", 'a'),
+            (b"ABC", 'b'),
+            (b"\\x0", 'c'),
+            (&[0, 1, 2], 'd'),
+        ],
+    );
     check_absent(&SAME_LENGTH, &[b"abd", b"aBC", b"\0\0\0"]);
     // Borrowed as a slice, and through the array type itself.
     each!(SAME_LENGTH, |t| assert_eq!(t.get(&b"ABC"[..]), Some(&'b')));
@@ -203,7 +244,15 @@ static ARRAYS: Maps<[u8; 2], u16> = maps! {
 fn byte_arrays() {
     check_map(
         &ARRAYS,
-        &[([97, 98], 0), ([0, 0], 1), ([255, 255], 2), ([16, 16], 3), ([1, 10], 4), ([98, 97], 5), ([0, 1], 6)],
+        &[
+            ([97, 98], 0),
+            ([0, 0], 1),
+            ([255, 255], 2),
+            ([16, 16], 3),
+            ([1, 10], 4),
+            ([98, 97], 5),
+            ([0, 1], 6),
+        ],
     );
     check_absent(&ARRAYS, &[&[97u8, 97], &[1, 0], &[255, 254], &[16, 17]][..]);
     // Byte strings and slices find array keys: same bytes, same encoding.
@@ -218,7 +267,10 @@ static EMPTY_ARRAY: Maps<[u8; 0], &'static str> = maps! { [] => "nothing" };
 #[test]
 fn empty_byte_array() {
     check_map(&EMPTY_ARRAY, &[([], "nothing")]);
-    each!(EMPTY_ARRAY, |t| assert_eq!(t.get(&b""[..]), Some(&"nothing")));
+    each!(EMPTY_ARRAY, |t| assert_eq!(
+        t.get(&b""[..]),
+        Some(&"nothing")
+    ));
     each!(EMPTY_ARRAY, |t| assert_eq!(t.get(&b"\0"[..]), None));
 }
 
@@ -325,25 +377,52 @@ static BYTE_LENGTHS: Sets<&'static [u8]> = sets! {
 
 #[test]
 fn every_tail_length() {
-    let lens = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 31, 32, 33, 63, 64, 65, 200];
+    let lens = [
+        0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+        31, 32, 33, 63, 64, 65, 200,
+    ];
     let alpha = b"abcdefghijklmnopqrstuvwxyz0123456789";
     let texts: Vec<String> = lens
         .iter()
-        .map(|&n| (0..n).map(|i| alpha[(i * 7 + n) % alpha.len()] as char).collect())
+        .map(|&n| {
+            (0..n)
+                .map(|i| alpha[(i * 7 + n) % alpha.len()] as char)
+                .collect()
+        })
         .collect();
     // Queries built at run time, so they cannot share storage with the keys.
     each!(LENGTHS, |t| assert_eq!(t.len(), lens.len()));
     for t in &texts {
-        each!(LENGTHS, |s| assert_eq!(s.get_key(t.as_str()).copied(), Some(t.as_str()), "length {}", t.len()));
+        each!(LENGTHS, |s| assert_eq!(
+            s.get_key(t.as_str()).copied(),
+            Some(t.as_str()),
+            "length {}",
+            t.len()
+        ));
     }
     let longer: Vec<String> = texts.iter().map(|t| format!("{}a", t)).collect();
-    check_not_in(&LENGTHS, &longer.iter().map(String::as_str).collect::<Vec<_>>());
+    check_not_in(
+        &LENGTHS,
+        &longer.iter().map(String::as_str).collect::<Vec<_>>(),
+    );
 
-    let bytes: Vec<Vec<u8>> = lens.iter().map(|&n| (0..n).map(|i| ((i * 37 + n) % 256) as u8).collect()).collect();
+    let bytes: Vec<Vec<u8>> = lens
+        .iter()
+        .map(|&n| (0..n).map(|i| ((i * 37 + n) % 256) as u8).collect())
+        .collect();
     each!(BYTE_LENGTHS, |t| assert_eq!(t.len(), lens.len()));
     for b in &bytes {
-        each!(BYTE_LENGTHS, |s| assert_eq!(s.get_key(b.as_slice()).copied(), Some(b.as_slice()), "length {}", b.len()));
+        each!(BYTE_LENGTHS, |s| assert_eq!(
+            s.get_key(b.as_slice()).copied(),
+            Some(b.as_slice()),
+            "length {}",
+            b.len()
+        ));
     }
-    let shorter: Vec<&[u8]> = bytes.iter().filter(|b| b.len() > 1).map(|b| &b[1..]).collect();
+    let shorter: Vec<&[u8]> = bytes
+        .iter()
+        .filter(|b| b.len() > 1)
+        .map(|b| &b[1..])
+        .collect();
     check_not_in(&BYTE_LENGTHS, &shorter);
 }

@@ -3,8 +3,8 @@
 //! separators of the entry list; each is built by both families.
 
 use zuk::{FastMap, Map};
-use zuk_e2e::{each, maps, Maps};
 use zuk_e2e::{check_absent, check_map};
+use zuk_e2e::{each, maps, Maps};
 
 #[derive(Debug, PartialEq)]
 struct Point {
@@ -89,7 +89,19 @@ static CONTROL_FLOW: Maps<u8, u32> = maps! {
 #[cfg(value_temporaries_extended)]
 #[test]
 fn control_flow() {
-    check_map(&CONTROL_FLOW, &[(0, 5), (1, 10), (2, 200), (3, 10), (4, 1), (5, 6), (6, 3), (7, 5)]);
+    check_map(
+        &CONTROL_FLOW,
+        &[
+            (0, 5),
+            (1, 10),
+            (2, 200),
+            (3, 10),
+            (4, 1),
+            (5, 6),
+            (6, 3),
+            (7, 5),
+        ],
+    );
 }
 
 static COMPOUND: Maps<&'static str, Shape> = maps! {
@@ -105,9 +117,24 @@ fn struct_and_enum_values() {
         &COMPOUND,
         &[
             ("dot", Shape::Dot),
-            ("line", Shape::Line(Point { x: 1, y: 2 }, Point { x: -3, y: 4 })),
-            ("square", Shape::Named { name: "square", sides: 4 }),
-            ("tri", Shape::Named { name: "triangle", sides: 3 }),
+            (
+                "line",
+                Shape::Line(Point { x: 1, y: 2 }, Point { x: -3, y: 4 }),
+            ),
+            (
+                "square",
+                Shape::Named {
+                    name: "square",
+                    sides: 4,
+                },
+            ),
+            (
+                "tri",
+                Shape::Named {
+                    name: "triangle",
+                    sides: 3,
+                },
+            ),
         ],
     );
     check_absent(&COMPOUND, &["Dot", "triangle", "lin"]);
@@ -128,7 +155,10 @@ fn tuples_arrays_options_and_slices() {
         &[
             ('a', (Some((1, 'x')), [1, 2, 3], &[-1, 0, 1][..], "first")),
             ('b', (None, [0, 0, 0], &[][..], "")),
-            ('c', (Some((255, '🦀')), [4, 5, 6], &[-128][..], "a, b => c")),
+            (
+                'c',
+                (Some((255, '🦀')), [4, 5, 6], &[-128][..], "a, b => c"),
+            ),
         ],
     );
     check_absent(&TUPLES, &[&'d', &'A', &'x']);
@@ -200,7 +230,10 @@ static REFS: Maps<u16, &'static [u16]> = maps! {
 
 #[test]
 fn references() {
-    check_map(&REFS, &[(1, &[1, 2, 3, 4][..]), (2, &[9, 8][..]), (3, &[][..])]);
+    check_map(
+        &REFS,
+        &[(1, &[1, 2, 3, 4][..]), (2, &[9, 8][..]), (3, &[][..])],
+    );
     each!(REFS, |t| assert!(core::ptr::eq(t[&1], &TABLE[..])));
 }
 
@@ -233,7 +266,8 @@ static THUNKS: Maps<u8, fn() -> u8> = maps! {
 };
 
 static RANGES: Maps<char, core::ops::Range<u32>> = maps! { 'a' => 0..10, 'b' => 5..5 };
-static INCLUSIVE: Maps<char, core::ops::RangeInclusive<u8>> = maps! { 'a' => 1..=3, 'z' => 0..=255 };
+static INCLUSIVE: Maps<char, core::ops::RangeInclusive<u8>> =
+    maps! { 'a' => 1..=3, 'z' => 0..=255 };
 static UPTO: Maps<char, core::ops::RangeTo<u8>> = maps! { 'a' => ..3 };
 
 #[test]

@@ -58,7 +58,12 @@ fn too_deep_at(col: usize, depth: usize) -> String {
 fn deep_nesting() {
     let mut cases = Vec::new();
     // The value starts after `    1u8 => `, at column 12.
-    for (name, opens) in [("parens", "("), ("brackets", "["), ("braces", "{"), ("mixed", "([{")] {
+    for (name, opens) in [
+        ("parens", "("),
+        ("brackets", "["),
+        ("braces", "{"),
+        ("mixed", "([{"),
+    ] {
         for depth in [257, 10_000] {
             let body = format!("1u8 => {},", nest(opens, depth, "1"));
             cases.push(Case::errors(
@@ -74,7 +79,11 @@ fn deep_nesting() {
     cases.push(
         Case::errors(
             "parens_100000_large_stack",
-            table("Map", "u8, u8", &format!("1u8 => {},", nest("(", 100_000, "1"))),
+            table(
+                "Map",
+                "u8, u8",
+                &format!("1u8 => {},", nest("(", 100_000, "1")),
+            ),
             &[(NESTED_TOO_DEEPLY, &too_deep_at(12, 100_000))],
         )
         .with_env("RUST_MIN_STACK", "268435456"),
@@ -234,7 +243,10 @@ fn long_literals() {
         ("binary_u128", format!("0b{}u128", "1".repeat(10_000))),
         ("array_element", format!("[{}]", "9".repeat(10_000))),
     ] {
-        let source = format!("pub static T: zuk::Set<u128> = zuk::zuk_set! {{\n    {},\n}};\n", key);
+        let source = format!(
+            "pub static T: zuk::Set<u128> = zuk::zuk_set! {{\n    {},\n}};\n",
+            key
+        );
         cases.push(Case::errors(
             &format!("integer_key_10000_digits_{}", name),
             source,
@@ -244,7 +256,11 @@ fn long_literals() {
     // As a value the same literal passes through; rustc rejects it.
     cases.push(Case::errors_among_rustc(
         "integer_value_10000_digits",
-        table("Map", "u8, u128", &format!("1u8 => {}u128,", "7".repeat(10_000))),
+        table(
+            "Map",
+            "u8, u128",
+            &format!("1u8 => {}u128,", "7".repeat(10_000)),
+        ),
         &[],
     ));
     cases.push(Case::errors(
@@ -302,7 +318,11 @@ fn malformed_literals() {
         ("value_unknown_escape", "1u8 => \"\\q\","),
         ("unterminated_raw_string", "1u8 => r##\"a\"#,"),
     ] {
-        cases.push(Case::errors_among_rustc(name, table("Map", "u8, u8", body), &[]));
+        cases.push(Case::errors_among_rustc(
+            name,
+            table("Map", "u8, u8", body),
+            &[],
+        ));
     }
     // Separators in odd places are still integers.
     cases.push(Case::runs(
@@ -357,7 +377,10 @@ fn macro_rules_fragments() {
                 &[(UNSUPPORTED, &at(1, def_col(&pattern), 2))],
             ));
         } else {
-            cases.push(Case::runs(&format!("fragment_{}", name), source(&pattern, arg, found)));
+            cases.push(Case::runs(
+                &format!("fragment_{}", name),
+                source(&pattern, arg, found),
+            ));
         }
     }
     // A fragment inside another fragment: two invisible groups.
@@ -516,7 +539,10 @@ fn derive_wrapper() {
             packed("Nested99999999999999999999", "1u8 => 2"),
             &[
                 ("proc-macro derive panicked", &derive_at),
-                ("cannot find macro `proc_macro_call` in this scope", &at(4, 30, 15)),
+                (
+                    "cannot find macro `proc_macro_call` in this scope",
+                    &at(4, 30, 15),
+                ),
             ],
         ),
     ];
@@ -529,7 +555,10 @@ fn derive_wrapper() {
         deep,
         &[
             (NESTED_TOO_DEEPLY, &too_deep_at_derive()),
-            ("cannot find macro `proc_macro_call` in this scope", &at(4, 30, 15)),
+            (
+                "cannot find macro `proc_macro_call` in this scope",
+                &at(4, 30, 15),
+            ),
         ],
     ));
     test_support::check(cases);

@@ -304,7 +304,9 @@ fn one_slot<K: 'static>(key: K, query: &(impl ZukHash + ?Sized)) -> FastMap<K, (
 #[test]
 fn text_and_byte_keys_compare_every_byte() {
     for len in 0..=40usize {
-        let key: String = (0..len).map(|i| (b'a' + (i * 7 % 26) as u8) as char).collect();
+        let key: String = (0..len)
+            .map(|i| (b'a' + (i * 7 % 26) as u8) as char)
+            .collect();
         let key: &'static str = Box::leak(key.into_boxed_str());
         let mut queries = vec![(key.to_string(), true), (format!("{key}a"), false)];
         if len > 0 {

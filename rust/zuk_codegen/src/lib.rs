@@ -243,8 +243,10 @@ extern "C" fn sink(context: *mut std::ffi::c_void, text: *const u8, len: usize) 
     let sunk = unsafe { &mut *context.cast::<Sunk>() };
     let piece = unsafe { std::slice::from_raw_parts(text, len) };
     let bytes = &mut sunk.bytes;
-    if std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| bytes.extend_from_slice(piece)))
-        .is_err()
+    if std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| {
+        bytes.extend_from_slice(piece)
+    }))
+    .is_err()
     {
         sunk.panicked = true;
     }

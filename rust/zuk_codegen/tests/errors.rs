@@ -23,7 +23,10 @@ fn every_fault_names_its_entry() {
         ("1u8 + 2u8", "7"),
         (r#""é\q""#, "8"),
     ];
-    let at_entry: Vec<Vec<String>> = offered.iter().map(|(k, v)| messages(map.entry(k, v))).collect();
+    let at_entry: Vec<Vec<String>> = offered
+        .iter()
+        .map(|(k, v)| messages(map.entry(k, v)))
+        .collect();
     let want: &[&[&str]] = &[
         &[],
         &[r#"entry 1 ("lt"): value: unexpected end of input, expected expression"#],
@@ -68,7 +71,9 @@ fn keys_given_as_values_are_checked_like_literals() {
     set.entry_bytes(b"ab").unwrap();
     assert_eq!(
         messages(set.entry_bytes(b"abc")),
-        [r#"entry 1 (b"abc"): mismatched key type: expected `&'static [u8; 2]`, found `&'static [u8; 3]`"#]
+        [
+            r#"entry 1 (b"abc"): mismatched key type: expected `&'static [u8; 2]`, found `&'static [u8; 3]`"#
+        ]
     );
     assert_eq!(
         messages(set.entry("[1, 2]")),
@@ -101,8 +106,16 @@ fn output_is_the_table_expression() {
     let mut set = Set::new("char");
     set.entry_key(&'x').unwrap().entry("'y'").unwrap();
     let text = set.build().unwrap();
-    assert!(text.starts_with("{\n    static ZUK_DISPS: [(u32, u32); 1] = "), "{}", text);
-    assert!(text.contains("    static ZUK_ENTRIES: [(char, ()); 2] = "), "{}", text);
+    assert!(
+        text.starts_with("{\n    static ZUK_DISPS: [(u32, u32); 1] = "),
+        "{}",
+        text
+    );
+    assert!(
+        text.contains("    static ZUK_ENTRIES: [(char, ()); 2] = "),
+        "{}",
+        text
+    );
     assert!(text.ends_with("        },\n    }\n}"), "{}", text);
     // Building twice gives the same table.
     assert_eq!(set.build().unwrap(), text);
@@ -115,6 +128,8 @@ fn output_is_the_table_expression() {
 fn generators_move_between_threads() {
     let mut map = Map::new("u16", "u16");
     map.entry("1u16", "2").unwrap();
-    let text = std::thread::spawn(move || map.build().unwrap()).join().unwrap();
+    let text = std::thread::spawn(move || map.build().unwrap())
+        .join()
+        .unwrap();
     assert!(text.contains("(1u16, 2)"));
 }

@@ -28,9 +28,8 @@ std::optional<HashState> try_generate_hash_reference(std::span<const Hashes> has
   std::vector<Bucket> buckets(b);
   for (size_t i = 0; i < b; ++i) buckets[i].index = i;
   for (size_t i = 0; i < n; ++i) buckets[hashes[i].g % b32].keys.push_back(i);
-  std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket& x, const Bucket& y) {
-    return x.keys.size() > y.keys.size();
-  });
+  std::stable_sort(buckets.begin(), buckets.end(),
+                   [](const Bucket& x, const Bucket& y) { return x.keys.size() > y.keys.size(); });
 
   std::vector<size_t> table(n, kEmpty);
   std::vector<std::pair<uint32_t, uint32_t>> disps(b, {0, 0});

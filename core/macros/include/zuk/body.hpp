@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "zuk/error.hpp"
-#include "zuk/parser.hpp"
 #include "zuk/keys.hpp"
+#include "zuk/parser.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {

@@ -98,14 +98,13 @@ enum {
 /* NULL when memory runs out or the table or family is unknown. A fault of
  * the key or value type fails every entry and the build. */
 zuk_codegen* zuk_codegen_new(uint32_t table, uint32_t family, const uint8_t* key_type,
-                             size_t key_type_len, const uint8_t* value_type,
-                             size_t value_type_len);
+                             size_t key_type_len, const uint8_t* value_type, size_t value_type_len);
 
 /* ZUK_OK (*output NULL): the entry is kept. ZUK_ERRORS: its faults, and it
  * is not kept. A set ignores the value. */
-int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const uint8_t* key,
-                          size_t key_len, const uint8_t* value, size_t value_len,
-                          uint8_t** output, size_t* output_len);
+int32_t zuk_codegen_entry(zuk_codegen* gen, uint32_t key_form, const uint8_t* key, size_t key_len,
+                          const uint8_t* value, size_t value_len, uint8_t** output,
+                          size_t* output_len);
 
 /* Takes the table expression piece by piece, so that it is never held twice. */
 typedef void (*zuk_codegen_sink)(void* context, const uint8_t* text, size_t len);

@@ -26,11 +26,11 @@ enum class ErrorKind : uint8_t {
   NestedTooDeeply,  // a nesting limit was reached
   UnsupportedKey,   // a key the macros cannot evaluate
   DuplicateKey,
-  KeyClash,          // keys of different types with equal encodings
-  UnexpectedToken,   // input left over after the body
-  Lexical,           // malformed source text (zuk-expand and tests only)
-  CfgOnKey,          // `#[cfg]` or `#[cfg_attr]` on a key or an array-key element
-  TooManyEntries,    // more keys than 32-bit slot numbers can index
+  KeyClash,         // keys of different types with equal encodings
+  UnexpectedToken,  // input left over after the body
+  Lexical,          // malformed source text (zuk-expand and tests only)
+  CfgOnKey,         // `#[cfg]` or `#[cfg_attr]` on a key or an array-key element
+  TooManyEntries,   // more keys than 32-bit slot numbers can index
 };
 
 struct ParseError {

@@ -6,10 +6,10 @@
 #include <span>
 #include <variant>
 
-#include "zuk/keys.hpp"
 #include "zuk/error.hpp"
 #include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
+#include "zuk/keys.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {

@@ -8,18 +8,33 @@
 #include <vector>
 
 #include "zuk/fast_hash.hpp"
-#include "zuk/parser.hpp"
 #include "zuk/hash.hpp"
+#include "zuk/parser.hpp"
 
 namespace zuk {
 
 // The typed constant value of a key. The variant index is the alternative's
 // ordinal.
 struct ParsedKey {
-  enum class Kind : uint8_t { Str, Bytes, Char, I8, I16, I32, I64, I128, U8, U16, U32, U64, U128, Bool };
-  using Value = std::variant<std::string, std::vector<uint8_t>, char32_t, int8_t, int16_t, int32_t,
-                             int64_t, __int128, uint8_t, uint16_t, uint32_t, uint64_t,
-                             unsigned __int128, bool>;
+  enum class Kind : uint8_t {
+    Str,
+    Bytes,
+    Char,
+    I8,
+    I16,
+    I32,
+    I64,
+    I128,
+    U8,
+    U16,
+    U32,
+    U64,
+    U128,
+    Bool
+  };
+  using Value =
+      std::variant<std::string, std::vector<uint8_t>, char32_t, int8_t, int16_t, int32_t, int64_t,
+                   __int128, uint8_t, uint16_t, uint32_t, uint64_t, unsigned __int128, bool>;
   Value value;
 
   Kind kind() const { return static_cast<Kind>(value.index()); }

@@ -21,46 +21,46 @@
 namespace zuk {
 
 enum class ExprKind : uint8_t {
-  Array,      // [a, b, c]                     children: elements
-  Group,      // None-delimited group          children: the inner expression
-  Lit,        // literal token, or true/false  token(): the literal / ident
-  Unary,      // -x, !x, *x                    op, children: operand
-  Paren,      // (x)
-  Tuple,      // (), (a,), (a, b)
-  Repeat,     // [x; n]
-  Path,       // a::b, <T as Tr>::f, Vec::<u8>::new
-  Call,       // f(a)
-  MethodCall, // x.f::<T>(a)
-  Field,      // x.y, x.0
-  Index,      // x[i]
-  Try,        // x?
-  Await,      // x.await
-  Binary,     // a + b, a && b, a == b ...
-  Assign,     // a = b
-  AssignOp,   // a += b ...
-  Cast,       // x as T
-  Range,      // a..b, ..=b, a..
-  Ref,        // &x, &mut x, &raw const x
-  Block,      // { ... }, 'a: { ... }
-  Unsafe,     // unsafe { ... }
-  Async,      // async { ... }, async move { ... }
-  Const,      // const { ... }
-  TryBlock,   // try { ... }
-  If,         // if c { } else { }, if let chains
-  Let,        // let P = e (in conditions)
-  Match,      // match x { arms }
-  Loop,       // loop { }
-  While,      // while c { }
-  ForLoop,    // for p in e { }
-  Closure,    // |a, b| a + b, move || {}, async || {}
-  Struct,     // S { a: 1, ..b }
-  Macro,      // m!(...), a::m![...]
-  Return,     // return x
-  Break,      // break 'a x
-  Continue,   // continue 'a
-  Yield,      // yield x
-  Become,     // become f()
-  Underscore, // _ (in destructuring assignment)
+  Array,       // [a, b, c]                     children: elements
+  Group,       // None-delimited group          children: the inner expression
+  Lit,         // literal token, or true/false  token(): the literal / ident
+  Unary,       // -x, !x, *x                    op, children: operand
+  Paren,       // (x)
+  Tuple,       // (), (a,), (a, b)
+  Repeat,      // [x; n]
+  Path,        // a::b, <T as Tr>::f, Vec::<u8>::new
+  Call,        // f(a)
+  MethodCall,  // x.f::<T>(a)
+  Field,       // x.y, x.0
+  Index,       // x[i]
+  Try,         // x?
+  Await,       // x.await
+  Binary,      // a + b, a && b, a == b ...
+  Assign,      // a = b
+  AssignOp,    // a += b ...
+  Cast,        // x as T
+  Range,       // a..b, ..=b, a..
+  Ref,         // &x, &mut x, &raw const x
+  Block,       // { ... }, 'a: { ... }
+  Unsafe,      // unsafe { ... }
+  Async,       // async { ... }, async move { ... }
+  Const,       // const { ... }
+  TryBlock,    // try { ... }
+  If,          // if c { } else { }, if let chains
+  Let,         // let P = e (in conditions)
+  Match,       // match x { arms }
+  Loop,        // loop { }
+  While,       // while c { }
+  ForLoop,     // for p in e { }
+  Closure,     // |a, b| a + b, move || {}, async || {}
+  Struct,      // S { a: 1, ..b }
+  Macro,       // m!(...), a::m![...]
+  Return,      // return x
+  Break,       // break 'a x
+  Continue,    // continue 'a
+  Yield,       // yield x
+  Become,      // become f()
+  Underscore,  // _ (in destructuring assignment)
 };
 
 struct Expr;

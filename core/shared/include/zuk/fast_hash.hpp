@@ -71,9 +71,9 @@ constexpr uint64_t length_mix(uint64_t len) { return len * kFastLengthMix; }
 // operands, so the product is quadratic in it. The second operand is
 // rotated by half a word, so that the high bytes of v reach the low bits of
 // the product, and so that no other key ever has these two operands swapped
-// (were it v ^ seed ^ c, the keys v and v ^ c would meet under every seed). The length goes into the second operand: two keys agreeing in both
-// operands have equal words, so their lengths agree too. The product's high
-// half is folded into the low one, which the bucket and the tag read. (A
+// (were it v ^ seed ^ c, the keys v and v ^ c would meet under every seed). The length goes into
+// the second operand: two keys agreeing in both operands have equal words, so their lengths agree
+// too. The product's high half is folded into the low one, which the bucket and the tag read. (A
 // 64x64->128 multiply here, folded, made an integer lookup a third slower.)
 constexpr uint64_t hash_word(uint64_t v, uint64_t len, uint64_t seed) {
   const uint64_t p = (v ^ seed) * (rotl32(v ^ seed ^ kFastSeedMix) ^ length_mix(len));

@@ -58,7 +58,9 @@ template <class T>
 void zuk_hash(const T*, SipHasher13&) = delete;
 
 template <class T>
-concept ZukHash = requires(const T& v, SipHasher13& h) { zuk_hash(v, h); };
+concept ZukHash = requires(const T& v, SipHasher13& h) {
+  zuk_hash(v, h);
+};
 
 // k0 = 0, k1 = key; g = h1 >> 32, f1 = low half of h1, f2 = low half of h2.
 template <ZukHash T>

@@ -36,7 +36,14 @@ impl Env {
                 let name = p.file_name().unwrap().to_string_lossy();
                 name.starts_with("libzuk-") && name.ends_with(".rlib")
             })
-            .map(|p| (fs::metadata(&p).and_then(|m| m.modified()).unwrap_or(SystemTime::UNIX_EPOCH), p))
+            .map(|p| {
+                (
+                    fs::metadata(&p)
+                        .and_then(|m| m.modified())
+                        .unwrap_or(SystemTime::UNIX_EPOCH),
+                    p,
+                )
+            })
             .collect();
         rlibs.sort();
         let version = Command::new(&rustc)
@@ -51,7 +58,11 @@ impl Env {
             Some((_, p)) => p.clone(),
             None => panic!("no libzuk-*.rlib in {}", deps.display()),
         };
-        Env { rustc, deps, zuk_rlib }
+        Env {
+            rustc,
+            deps,
+            zuk_rlib,
+        }
     }
 }
 
@@ -106,7 +117,11 @@ pub mod json {
 
     /// Parses one complete JSON text; None if it is not one.
     pub fn parse(text: &str) -> Option<Value> {
-        let mut p = Parser { s: text.as_bytes(), i: 0, depth: 0 };
+        let mut p = Parser {
+            s: text.as_bytes(),
+            i: 0,
+            depth: 0,
+        };
         let v = p.value()?;
         p.ws();
         if p.i == p.s.len() {
@@ -198,10 +213,20 @@ pub mod json {
                 b'n' => self.literal("null", Value::Null)?,
                 _ => {
                     let start = self.i;
-                    while self.i < self.s.len() && matches!(self.s[self.i], b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9') {
+                    while self.i < self.s.len()
+                        && matches!(
+                            self.s[self.i],
+                            b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9'
+                        )
+                    {
                         self.i += 1;
                     }
-                    Value::Number(std::str::from_utf8(&self.s[start..self.i]).ok()?.parse().ok()?)
+                    Value::Number(
+                        std::str::from_utf8(&self.s[start..self.i])
+                            .ok()?
+                            .parse()
+                            .ok()?,
+                    )
                 }
             };
             self.depth -= 1;
@@ -267,9 +292,17 @@ pub mod json {
 
     #[test]
     fn reads_rustc_shapes() {
-        let v = parse(r#"{"a": [1, -2.5e1, true, null], "s": "x\"\\\n\u00e9\ud83e\udd80", "o": {}}"#).unwrap();
-        assert_eq!(v.get("a").unwrap().as_array().unwrap()[1], Value::Number(-25.0));
-        assert_eq!(v.get("a").unwrap().as_array().unwrap()[2].as_bool(), Some(true));
+        let v =
+            parse(r#"{"a": [1, -2.5e1, true, null], "s": "x\"\\\n\u00e9\ud83e\udd80", "o": {}}"#)
+                .unwrap();
+        assert_eq!(
+            v.get("a").unwrap().as_array().unwrap()[1],
+            Value::Number(-25.0)
+        );
+        assert_eq!(
+            v.get("a").unwrap().as_array().unwrap()[2].as_bool(),
+            Some(true)
+        );
         assert_eq!(v.get("s").unwrap().as_str(), Some("x\"\\\né🦀"));
         assert_eq!(v.get("o"), Some(&Value::Object(Vec::new())));
         for bad in ["", "{", "[1,]", r#"{"a" 1}"#, r#""\ud800""#, "tru", "[1] x"] {

@@ -75,7 +75,10 @@ impl Case {
 }
 
 fn owned(errors: &[(&str, &str)]) -> Vec<(String, String)> {
-    errors.iter().map(|(m, p)| (m.to_string(), p.to_string())).collect()
+    errors
+        .iter()
+        .map(|(m, p)| (m.to_string(), p.to_string()))
+        .collect()
 }
 
 /// The panics the macros raise on purpose: an integer key too large for its
@@ -102,11 +105,15 @@ const CRASH_SIGNS: [&str; 6] = [
 pub fn check(cases: Vec<Case>) {
     let env = Env::find(option_env!("ZUK_HOSTILE_RUSTC"));
     let filter = std::env::var("ZUK_HOSTILE_CASE").unwrap_or_default();
-    let cases: Vec<Case> = cases.into_iter().filter(|c| c.name.contains(filter.as_str())).collect();
+    let cases: Vec<Case> = cases
+        .into_iter()
+        .filter(|c| c.name.contains(filter.as_str()))
+        .collect();
     // One directory per call: the test functions run at the same time.
     static CALLS: AtomicUsize = AtomicUsize::new(0);
     let call = CALLS.fetch_add(1, Ordering::Relaxed);
-    let out_root = std::env::temp_dir().join(format!("zuk-hostile-{}-{}", std::process::id(), call));
+    let out_root =
+        std::env::temp_dir().join(format!("zuk-hostile-{}-{}", std::process::id(), call));
     let workers = 4;
     let reports: Vec<(String, f64, Option<String>)> = std::thread::scope(|s| {
         let handles: Vec<_> = (0..workers)
@@ -126,7 +133,10 @@ pub fn check(cases: Vec<Case>) {
                 })
             })
             .collect();
-        handles.into_iter().flat_map(|h| h.join().unwrap()).collect()
+        handles
+            .into_iter()
+            .flat_map(|h| h.join().unwrap())
+            .collect()
     });
     let _ = fs::remove_dir_all(&out_root);
 
@@ -172,11 +182,16 @@ fn rustc(env: &Env, case: &Case, src: &Path, out_dir: &Path, program: bool) -> O
         .arg("hostile_case")
         .arg("--out-dir")
         .arg(out_dir);
-    cmd.arg("-L").arg(dep_arg).arg("--extern").arg(extern_arg).arg(src);
+    cmd.arg("-L")
+        .arg(dep_arg)
+        .arg("--extern")
+        .arg(extern_arg)
+        .arg(src);
     for (k, v) in &case.env {
         cmd.env(k, v);
     }
-    cmd.output().unwrap_or_else(|e| panic!("running {}: {}", env.rustc, e))
+    cmd.output()
+        .unwrap_or_else(|e| panic!("running {}: {}", env.rustc, e))
 }
 
 /// Compiles one case; None when it came out as expected, else a report.
@@ -275,8 +290,9 @@ fn crash_problems(output: &Output, stderr: &str, diags: &[Diag], problems: &mut 
             continue;
         }
         let documented = d.children.iter().any(|c| {
-            c.strip_prefix("help: message: ")
-                .map_or(false, |m| DOCUMENTED_PANICS.iter().any(|p| m.starts_with(p)))
+            c.strip_prefix("help: message: ").map_or(false, |m| {
+                DOCUMENTED_PANICS.iter().any(|p| m.starts_with(p))
+            })
         });
         if !documented {
             problems.push(format!("undocumented proc macro panic: {:?}", d.children));
@@ -297,9 +313,15 @@ fn diagnostics(stderr: &str) -> (Vec<Diag>, String) {
             }
         };
         let level = diag.get("level").and_then(|l| l.as_str()).unwrap_or("");
-        let message = diag.get("message").and_then(|m| m.as_str()).unwrap_or("").to_string();
+        let message = diag
+            .get("message")
+            .and_then(|m| m.as_str())
+            .unwrap_or("")
+            .to_string();
         let spans = diag.get("spans").and_then(|s| s.as_array()).unwrap_or(&[]);
-        if !level.starts_with("error") || (spans.is_empty() && message.starts_with("aborting due to")) {
+        if !level.starts_with("error")
+            || (spans.is_empty() && message.starts_with("aborting due to"))
+        {
             continue;
         }
         let primary = spans
@@ -328,7 +350,11 @@ fn diagnostics(stderr: &str) -> (Vec<Diag>, String) {
                 format!("{}: {}", get("level"), get("message"))
             })
             .collect();
-        diags.push(Diag { message, pos, children });
+        diags.push(Diag {
+            message,
+            pos,
+            children,
+        });
     }
     (diags, other)
 }
