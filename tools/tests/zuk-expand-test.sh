@@ -51,7 +51,7 @@ input='#[allow(dead_code)] enum E { Nested = (stringify!(1u8 => !0u8), 0).1 }'
 expect derive-map 0 'macro_rules ! proc_macro_call_1 { () => { zuk :: Map { key : 3213172566270843353u64 , disps : zuk :: Slice :: Static (& [(0u32 , 0u32)]) , entries : zuk :: Slice :: Static (& [(1u8 , ! 0u8)]) , } } }' '' derive-map
 
 input="'x'"
-expect fast-set 0 "zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [139u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }" '' fast-set
+expect fast-set 0 "zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [79u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }" '' fast-set
 
 input='"a" => 1'
 expect pretty-fast-map 0 'zuk::FastMap {
@@ -60,7 +60,7 @@ expect pretty-fast-map 0 'zuk::FastMap {
         0u64
     ]),
     tags: zuk::Slice::<u8>::Static(&[
-        239u8
+        40u8
     ]),
     entries: zuk::Slice::<(&'"'static"' str, _)>::Static(&[
         ("a", 1)
@@ -68,7 +68,7 @@ expect pretty-fast-map 0 'zuk::FastMap {
 }' '' --pretty fast-map
 
 input='#[allow(dead_code)] enum E { V = (stringify!(1u8), 0).1 }'
-expect derive-fast-set 0 'macro_rules ! proc_macro_call { () => { zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [126u8]) , entries : zuk :: Slice :: < (u8 , _) > :: Static (& [(1u8 , ())]) , } } } }' '' derive-fast-set
+expect derive-fast-set 0 'macro_rules ! proc_macro_call { () => { zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [130u8]) , entries : zuk :: Slice :: < (u8 , _) > :: Static (& [(1u8 , ())]) , } } } }' '' derive-fast-set
 
 input='/// the ampersand
 "amp" => '"'&'"', #[allow(unused)] "lt" => '"'<'"''

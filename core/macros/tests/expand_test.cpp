@@ -163,13 +163,13 @@ std::string fast_text(const char* body, bool set = false) {
 TEST(BuildFastMap, KnownLayouts) {
   EXPECT_EQ(fast_text(R"("a" => 1, "b" => 2, "c" => 3)"),
             "zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: "
-            "Static (& [1u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [152u8 , 29u8 , "
-            "239u8]) , entries : zuk :: Slice :: < (& 'static str , _) > :: Static (& [(\"b\" , 2) "
-            ", (\"c\" , 3) , (\"a\" , 1)]) , }");
+            "Static (& [3u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [216u8 , 40u8 , "
+            "202u8]) , entries : zuk :: Slice :: < (& 'static str , _) > :: Static (& [(\"b\" , 2) "
+            ", (\"a\" , 1) , (\"c\" , 3)]) , }");
   EXPECT_EQ(fast_text("'x'", true),
             "zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk "
             ":: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& "
-            "[139u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }");
+            "[79u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }");
   EXPECT_EQ(fast_text(""),
             "zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: "
             "Static (& []) , tags : zuk :: Slice :: < u8 > :: Static (& []) , entries : zuk :: "

@@ -38,14 +38,17 @@ fn length_mix(len: usize) -> u64 {
     (len as u64).wrapping_mul(LENGTH_MIX)
 }
 
-/// A key of up to 8 bytes as the little-endian word `v`, in one 64-bit
-/// multiply: `v` enters both operands, the second rotated by half a word
-/// (which no other key can swap with the first) and with the length in it;
-/// the product's high half is folded into the low one.
+/// A key of up to 8 bytes as the little-endian word `v`; it enters both
+/// operands, so one multiply suffices. The operands mask `v` with the seed
+/// and with the seed rotated by half a word (masks a constant apart would
+/// let `v` and `v ^ c` swap operands under every seed); the length goes into
+/// the second.
 #[inline(always)]
 pub(crate) fn hash_word(v: u64, len: usize, seed: u64) -> u64 {
-    let p = (v ^ seed).wrapping_mul((v ^ seed ^ SEED_MIX).rotate_left(32) ^ length_mix(len));
-    p ^ (p >> 32)
+    fold_mul(
+        v ^ seed,
+        v ^ seed.rotate_left(32) ^ SEED_MIX ^ length_mix(len),
+    )
 }
 
 /// A key of 9 to 16 bytes as its first and last 8; the length is folded in

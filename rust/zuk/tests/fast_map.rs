@@ -4,16 +4,16 @@ use zuk::{FastMap, FastSet, Hasher, KeyEq, Map, Slice, ZukHash};
 // A table laid out by the generator for these keys.
 static ABC: FastMap<&'static str, u32> = FastMap {
     seed: 3213172566270843353u64,
-    pilots: Slice::Static(&[1u64]),
-    tags: Slice::Static(&[152u8, 29u8, 239u8]),
-    entries: Slice::Static(&[("b", 2), ("c", 3), ("a", 1)]),
+    pilots: Slice::Static(&[3u64]),
+    tags: Slice::Static(&[216u8, 40u8, 202u8]),
+    entries: Slice::Static(&[("b", 2), ("a", 1), ("c", 3)]),
 };
 
 const ABC_CONST: FastMap<&str, u32> = FastMap {
     seed: 3213172566270843353u64,
-    pilots: Slice::Static(&[1u64]),
-    tags: Slice::Static(&[152u8, 29u8, 239u8]),
-    entries: Slice::Static(&[("b", 2), ("c", 3), ("a", 1)]),
+    pilots: Slice::Static(&[3u64]),
+    tags: Slice::Static(&[216u8, 40u8, 202u8]),
+    entries: Slice::Static(&[("b", 2), ("a", 1), ("c", 3)]),
 };
 
 static EMPTY: FastMap<&'static str, u32> = FastMap {
@@ -65,19 +65,19 @@ fn sizes_iteration_and_debug() {
     const IS_EMPTY: bool = ABC_CONST.is_empty();
     assert_eq!((LEN, IS_EMPTY), (3, false));
     assert_eq!((EMPTY.len(), EMPTY.is_empty()), (0, true));
-    assert_eq!(ABC.keys().copied().collect::<Vec<_>>(), ["b", "c", "a"]);
-    assert_eq!(ABC.values().copied().collect::<Vec<_>>(), [2, 3, 1]);
-    assert_eq!(ABC.entries().next_back(), Some((&"a", &1)));
+    assert_eq!(ABC.keys().copied().collect::<Vec<_>>(), ["b", "a", "c"]);
+    assert_eq!(ABC.values().copied().collect::<Vec<_>>(), [2, 1, 3]);
+    assert_eq!(ABC.entries().next_back(), Some((&"c", &3)));
     assert_eq!((&ABC).into_iter().len(), 3);
-    assert_eq!(format!("{ABC:?}"), r#"{"b": 2, "c": 3, "a": 1}"#);
+    assert_eq!(format!("{ABC:?}"), r#"{"b": 2, "a": 1, "c": 3}"#);
     assert_eq!(format!("{EMPTY:?}"), "{}");
 
     static SET: FastSet<&'static str> = FastSet {
         map: FastMap {
             seed: 3213172566270843353u64,
-            pilots: Slice::Static(&[1u64]),
-            tags: Slice::Static(&[152u8, 29u8, 239u8]),
-            entries: Slice::Static(&[("b", ()), ("c", ()), ("a", ())]),
+            pilots: Slice::Static(&[3u64]),
+            tags: Slice::Static(&[216u8, 40u8, 202u8]),
+            entries: Slice::Static(&[("b", ()), ("a", ()), ("c", ())]),
         },
     };
     const NONE: FastSet<u8> = FastSet {
@@ -94,9 +94,9 @@ fn sizes_iteration_and_debug() {
         (SET.len(), SET.is_empty(), NONE.is_empty()),
         (3, false, true)
     );
-    assert_eq!(SET.iter().copied().collect::<Vec<_>>(), ["b", "c", "a"]);
-    assert_eq!((&SET).into_iter().next_back(), Some(&"a"));
-    assert_eq!(format!("{SET:?}"), r#"{"b", "c", "a"}"#);
+    assert_eq!(SET.iter().copied().collect::<Vec<_>>(), ["b", "a", "c"]);
+    assert_eq!((&SET).into_iter().next_back(), Some(&"c"));
+    assert_eq!(format!("{SET:?}"), r#"{"b", "a", "c"}"#);
     assert!(!NONE.contains(&1));
 }
 
@@ -232,7 +232,7 @@ fn queries_of_other_types_find_their_keys_in_both_families() {
 fn inconsistent_maps_find_only_their_own_keys_and_never_panic() {
     // The fields are public, so any of these can be written by hand; none
     // follows the rules for its keys.
-    static ENTRIES: &[(&str, u32)] = &[("b", 2), ("c", 3), ("a", 1)];
+    static ENTRIES: &[(&str, u32)] = &[("b", 2), ("a", 1), ("c", 3)];
     static SHUFFLED: &[(&str, u32)] = &[("a", 1), ("b", 2), ("c", 3)];
     let map = |seed,
                pilots: &'static [u64],

@@ -5,8 +5,7 @@
 // A key's hash depends only on its ZukHash encoding (its bytes and their
 // number), so keys that compare equal hash alike whatever their Rust type.
 // Integer, char and bool keys are hashed from their value directly; every key
-// of up to 16 bytes costs one multiply (64x64->64 up to 8 bytes, folded
-// 64x64->128 beyond).
+// of up to 16 bytes costs one multiply.
 #pragma once
 
 #include <bit>
@@ -67,17 +66,18 @@ inline uint64_t load32(const unsigned char* p) {
 
 constexpr uint64_t length_mix(uint64_t len) { return len * kFastLengthMix; }
 
-// Up to 8 bytes, as one word v, in one 64-bit multiply: v enters both
-// operands, so the product is quadratic in it. The second operand is
-// rotated by half a word, so that the high bytes of v reach the low bits of
-// the product, and so that no other key ever has these two operands swapped
-// (were it v ^ seed ^ c, the keys v and v ^ c would meet under every seed). The length goes into
-// the second operand: two keys agreeing in both operands have equal words, so their lengths agree
-// too. The product's high half is folded into the low one, which the bucket and the tag read. (A
-// 64x64->128 multiply here, folded, made an integer lookup a third slower.)
+// Up to 8 bytes, as one word v: v enters both operands, so the product is
+// quadratic in it and one multiply suffices. Each operand is v xor-ed with a
+// mask of the seed: s for the first, s rotated by half a word for the
+// second. Were the masks a constant c apart (v ^ s and v ^ s ^ c), the keys
+// v and v ^ c would multiply the same two operands, swapped, under every
+// seed; this way the partner changes with the seed. (Adding the seed instead
+// made the product of keys that differ by little nearly linear in them, and
+// small keys then never parted.) The length goes into the second operand:
+// two keys agreeing in both operands have equal words, so their lengths
+// agree too.
 constexpr uint64_t hash_word(uint64_t v, uint64_t len, uint64_t seed) {
-  const uint64_t p = (v ^ seed) * (rotl32(v ^ seed ^ kFastSeedMix) ^ length_mix(len));
-  return p ^ (p >> 32);
+  return fold_mul(v ^ seed, v ^ rotl32(seed) ^ kFastSeedMix ^ length_mix(len));
 }
 
 // 9 to 16 bytes, as their first and last 8 (overlapping below 16).
