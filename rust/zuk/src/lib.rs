@@ -100,6 +100,9 @@
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
 
+#[macro_use]
+mod table;
+
 #[doc(hidden)]
 pub mod fast_hash;
 mod fast_map;

@@ -1,6 +1,6 @@
 use core::fmt;
 use core::iter::FusedIterator;
-use core::ops::{Deref, Index};
+use core::ops::Deref;
 use core::slice;
 
 use crate::hash::{displace, ZukHash};
@@ -145,43 +145,7 @@ pub struct Map<K: 'static, V: 'static> {
     pub entries: Slice<(K, V)>,
 }
 
-impl<K: 'static, V: 'static> Clone for Map<K, V> {
-    #[inline]
-    fn clone(&self) -> Self {
-        *self
-    }
-}
-
-impl<K: 'static, V: 'static> Copy for Map<K, V> {}
-
 impl<K: 'static, V: 'static> Map<K, V> {
-    /// The number of entries.
-    ///
-    /// ```
-    /// const DIGITS: zuk::Map<char, u8> = zuk::zuk_map! { '0' => 0, '1' => 1, '2' => 2 };
-    /// const N: usize = DIGITS.len();
-    ///
-    /// assert_eq!(N, 3);
-    /// ```
-    #[inline]
-    pub const fn len(&self) -> usize {
-        self.entries.as_slice().len()
-    }
-
-    /// Whether the map has no entries.
-    ///
-    /// ```
-    /// static NONE: zuk::Map<&'static str, u8> = zuk::zuk_map! {};
-    /// static ONE: zuk::Map<&'static str, u8> = zuk::zuk_map! { "one" => 1 };
-    ///
-    /// assert!(NONE.is_empty());
-    /// assert!(!ONE.is_empty());
-    /// ```
-    #[inline]
-    pub const fn is_empty(&self) -> bool {
-        self.len() == 0
-    }
-
     /// The one slot that can hold `key`, if the map has that key.
     ///
     /// Always inlined, hash included: out of line, the lookup of a `&str`
@@ -211,173 +175,9 @@ impl<K: 'static, V: 'static> Map<K, V> {
         let slot = displace(f1, f2, d1, d2) % n;
         probe(entries, slot as usize, key)
     }
-
-    /// The value for `key`.
-    ///
-    /// Text keys are found by any `&str`, byte-string keys by any `&[u8]`:
-    ///
-    /// ```
-    /// static PORTS: zuk::Map<&'static str, u16> = zuk::zuk_map! { "http" => 80, "https" => 443 };
-    ///
-    /// let scheme = String::from("https");
-    /// assert_eq!(PORTS.get(scheme.as_str()), Some(&443));
-    /// assert_eq!(PORTS.get("gopher"), None);
-    /// ```
-    #[inline(always)]
-    pub fn get<Q>(&self, key: &Q) -> Option<&V>
-    where
-        Q: ?Sized + ZukHash,
-        K: KeyEq<Q>,
-    {
-        self.find(key).map(|e| &e.1)
-    }
-
-    /// The stored key equal to `key`: a `&'static str` for a borrowed
-    /// `&str`, for instance.
-    ///
-    /// ```
-    /// static UNITS: zuk::Map<&'static str, f64> = zuk::zuk_map! { "km" => 1000.0, "mi" => 1609.344 };
-    ///
-    /// let input = String::from("km");
-    /// let unit: &'static str = UNITS.get_key(input.as_str()).copied().unwrap();
-    /// drop(input);
-    /// assert_eq!(unit, "km");
-    /// ```
-    #[inline(always)]
-    pub fn get_key<Q>(&self, key: &Q) -> Option<&K>
-    where
-        Q: ?Sized + ZukHash,
-        K: KeyEq<Q>,
-    {
-        self.find(key).map(|e| &e.0)
-    }
-
-    /// The stored key and value for `key`.
-    ///
-    /// ```
-    /// static OPS: zuk::Map<&'static [u8], u8> = zuk::zuk_map! { b"+" => 1, b"<<" => 5 };
-    ///
-    /// assert_eq!(OPS.get_entry(&b"<<"[..]), Some((&&b"<<"[..], &5)));
-    /// assert_eq!(OPS.get_entry(b"-"), None);
-    /// ```
-    #[inline(always)]
-    pub fn get_entry<Q>(&self, key: &Q) -> Option<(&K, &V)>
-    where
-        Q: ?Sized + ZukHash,
-        K: KeyEq<Q>,
-    {
-        self.find(key).map(|e| (&e.0, &e.1))
-    }
-
-    /// Whether the map has `key`.
-    ///
-    /// ```
-    /// static LIMITS: zuk::Map<u64, u32> = zuk::zuk_map! { 1024u64 => 1, 4096u64 => 2 };
-    ///
-    /// assert!(LIMITS.contains_key(&4096));
-    /// assert!(!LIMITS.contains_key(&2048));
-    /// ```
-    #[inline(always)]
-    #[must_use]
-    pub fn contains_key<Q>(&self, key: &Q) -> bool
-    where
-        Q: ?Sized + ZukHash,
-        K: KeyEq<Q>,
-    {
-        self.find(key).is_some()
-    }
-
-    /// The entries in table order (not the order in which they were
-    /// written).
-    ///
-    /// ```
-    /// static PRICES: zuk::Map<&'static str, u32> = zuk::zuk_map! { "tea" => 3, "cake" => 4 };
-    ///
-    /// let mut all: Vec<(&str, u32)> = PRICES.entries().map(|(k, v)| (*k, *v)).collect();
-    /// all.sort();
-    /// assert_eq!(all, [("cake", 4), ("tea", 3)]);
-    /// assert_eq!(PRICES.entries().len(), 2);
-    /// ```
-    #[inline]
-    pub fn entries(&self) -> Entries<'_, K, V> {
-        Entries {
-            iter: self.entries.as_slice().iter(),
-        }
-    }
-
-    /// The keys in table order.
-    ///
-    /// ```
-    /// static FLAGS: zuk::Map<bool, &'static str> = zuk::zuk_map! { true => "on", false => "off" };
-    ///
-    /// let mut keys: Vec<bool> = FLAGS.keys().copied().collect();
-    /// keys.sort();
-    /// assert_eq!(keys, [false, true]);
-    /// ```
-    #[inline]
-    pub fn keys(&self) -> Keys<'_, K, V> {
-        Keys {
-            iter: self.entries(),
-        }
-    }
-
-    /// The values in table order.
-    ///
-    /// ```
-    /// static WEIGHTS: zuk::Map<i8, u32> = zuk::zuk_map! { -1i8 => 10, 0i8 => 20, 1i8 => 30 };
-    ///
-    /// assert_eq!(WEIGHTS.values().sum::<u32>(), 60);
-    /// ```
-    #[inline]
-    pub fn values(&self) -> Values<'_, K, V> {
-        Values {
-            iter: self.entries(),
-        }
-    }
 }
 
-impl<'q, K: 'static, V: 'static, Q> Index<&'q Q> for Map<K, V>
-where
-    Q: ?Sized + ZukHash,
-    K: KeyEq<Q>,
-{
-    type Output = V;
-
-    /// The value for `key`.
-    ///
-    /// ```
-    /// static PORTS: zuk::Map<&'static str, u16> = zuk::zuk_map! { "http" => 80, "https" => 443 };
-    ///
-    /// assert_eq!(PORTS["http"], 80);
-    /// ```
-    ///
-    /// # Panics
-    ///
-    /// If the map has no such key.
-    #[inline]
-    fn index(&self, key: &'q Q) -> &V {
-        match self.get(key) {
-            Some(v) => v,
-            None => panic!("zuk::Map: no entry found for key"),
-        }
-    }
-}
-
-impl<'a, K: 'static, V: 'static> IntoIterator for &'a Map<K, V> {
-    type Item = (&'a K, &'a V);
-    type IntoIter = Entries<'a, K, V>;
-
-    #[inline]
-    fn into_iter(self) -> Entries<'a, K, V> {
-        self.entries()
-    }
-}
-
-impl<K: 'static + fmt::Debug, V: 'static + fmt::Debug> fmt::Debug for Map<K, V> {
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_map().entries(self.entries()).finish()
-    }
-}
+map_api!(Map, "zuk_map");
 
 /// Iterator over the entries of a [`Map`] or [`FastMap`](crate::FastMap),
 /// from [`Map::entries`] or [`FastMap::entries`](crate::FastMap::entries).

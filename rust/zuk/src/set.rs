@@ -1,8 +1,7 @@
 use core::fmt;
 use core::iter::FusedIterator;
 
-use crate::hash::ZukHash;
-use crate::map::{KeyEq, Keys, Map};
+use crate::map::{Keys, Map};
 
 /// An immutable set built at compile time by [`zuk_set!`](crate::zuk_set).
 ///
@@ -21,109 +20,7 @@ pub struct Set<T: 'static> {
     pub map: Map<T, ()>,
 }
 
-impl<T: 'static> Clone for Set<T> {
-    #[inline]
-    fn clone(&self) -> Self {
-        *self
-    }
-}
-
-impl<T: 'static> Copy for Set<T> {}
-
-impl<T: 'static> Set<T> {
-    /// The number of elements.
-    ///
-    /// ```
-    /// const PRIMES: zuk::Set<u8> = zuk::zuk_set! { 2u8, 3u8, 5u8, 7u8 };
-    /// const N: usize = PRIMES.len();
-    ///
-    /// assert_eq!(N, 4);
-    /// ```
-    #[inline]
-    pub const fn len(&self) -> usize {
-        self.map.len()
-    }
-
-    /// Whether the set has no elements.
-    ///
-    /// ```
-    /// static NONE: zuk::Set<u32> = zuk::zuk_set! {};
-    ///
-    /// assert!(NONE.is_empty());
-    /// ```
-    #[inline]
-    pub const fn is_empty(&self) -> bool {
-        self.map.is_empty()
-    }
-
-    /// Whether the set has `value`.
-    ///
-    /// ```
-    /// static STOP: zuk::Set<&'static str> = zuk::zuk_set! { "a", "an", "the" };
-    ///
-    /// let words: Vec<&str> = "the map of an island".split(' ').filter(|w| !STOP.contains(*w)).collect();
-    /// assert_eq!(words, ["map", "of", "island"]);
-    /// ```
-    #[inline(always)]
-    #[must_use]
-    pub fn contains<Q>(&self, value: &Q) -> bool
-    where
-        Q: ?Sized + ZukHash,
-        T: KeyEq<Q>,
-    {
-        self.map.contains_key(value)
-    }
-
-    /// The stored element equal to `value`.
-    ///
-    /// ```
-    /// static TAGS: zuk::Set<&'static [u8]> = zuk::zuk_set! { b"div", b"span" };
-    ///
-    /// let input: Vec<u8> = b"span".to_vec();
-    /// let tag: &'static [u8] = TAGS.get_key(&input[..]).copied().unwrap();
-    /// assert_eq!(tag, b"span");
-    /// ```
-    #[inline(always)]
-    pub fn get_key<Q>(&self, value: &Q) -> Option<&T>
-    where
-        Q: ?Sized + ZukHash,
-        T: KeyEq<Q>,
-    {
-        self.map.get_key(value)
-    }
-
-    /// The elements in table order.
-    ///
-    /// ```
-    /// static DAYS: zuk::Set<&'static str> = zuk::zuk_set! { "sat", "sun" };
-    ///
-    /// let mut days: Vec<&str> = DAYS.iter().copied().collect();
-    /// days.sort();
-    /// assert_eq!(days, ["sat", "sun"]);
-    /// ```
-    #[inline]
-    pub fn iter(&self) -> Iter<'_, T> {
-        Iter {
-            iter: self.map.keys(),
-        }
-    }
-}
-
-impl<'a, T: 'static> IntoIterator for &'a Set<T> {
-    type Item = &'a T;
-    type IntoIter = Iter<'a, T>;
-
-    #[inline]
-    fn into_iter(self) -> Iter<'a, T> {
-        self.iter()
-    }
-}
-
-impl<T: 'static + fmt::Debug> fmt::Debug for Set<T> {
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_set().entries(self.iter()).finish()
-    }
-}
+set_api!(Set, "zuk_set");
 
 /// Iterator over the elements of a [`Set`] or [`FastSet`](crate::FastSet),
 /// from [`Set::iter`] or [`FastSet::iter`](crate::FastSet::iter).
