@@ -55,51 +55,14 @@ fn compile_fail_cases() {
 
     let out_root =
         std::env::temp_dir().join(format!("zuk-e2e-compile-fail-{}", std::process::id()));
-    let workers = 4;
-    let reports: Vec<(String, Option<String>)> = std::thread::scope(|s| {
-        let handles: Vec<_> = (0..workers)
-            .map(|w| {
-                let cases = &cases;
-                let env = &env;
-                let out_root = &out_root;
-                s.spawn(move || {
-                    cases
-                        .iter()
-                        .skip(w)
-                        .step_by(workers)
-                        .map(|(case, family)| {
-                            (
-                                case_name(case, *family),
-                                run_case(env, case, *family, out_root),
-                            )
-                        })
-                        .collect::<Vec<_>>()
-                })
-            })
-            .collect();
-        handles
-            .into_iter()
-            .flat_map(|h| h.join().unwrap())
-            .collect()
-    });
-    let _ = fs::remove_dir_all(&out_root);
-
-    let mut failed = Vec::new();
-    for (name, report) in &reports {
-        match report {
-            None => eprintln!("compile-fail {} ... ok", name),
-            Some(text) => {
-                eprintln!("compile-fail {} ... FAILED\n{}", name, text);
-                failed.push(name.as_str());
-            }
-        }
-    }
-    assert!(
-        failed.is_empty(),
-        "{} of {} compile-fail cases failed: {:?}",
-        failed.len(),
-        reports.len(),
-        failed
+    test_support::run_cases(
+        "compile-fail",
+        &cases,
+        |(case, family)| case_name(case, *family),
+        |(case, family)| run_case(&env, case, *family, &out_root),
+        || {
+            let _ = fs::remove_dir_all(&out_root);
+        },
     );
 }
 

@@ -298,7 +298,7 @@ static BYTE_SET: Sets<&'static [u8]> = sets! { b"GET", b"POST", b"", br"\", b"\x
 
 #[test]
 fn byte_string_set() {
-    check_set(&BYTE_SET, &[b"GET", b"POST", b"", b"\\", "🦀".as_bytes()]);
+    check_set::<&[u8]>(&BYTE_SET, &[b"GET", b"POST", b"", b"\\", "🦀".as_bytes()]);
     check_not_in(&BYTE_SET, &[&b"get"[..], b"GE", b"POSTS", b"\\\\", b" "]);
 }
 

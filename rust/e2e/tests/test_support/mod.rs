@@ -1,10 +1,11 @@
 //! What the compile-fail harnesses share: finding the compiler and the `zuk`
-//! rlib cargo built, and a small reader for rustc's JSON diagnostics.
+//! rlib cargo built, running the cases four at a time, and a small reader for
+//! rustc's JSON diagnostics.
 
 use std::fs;
 use std::path::PathBuf;
 use std::process::Command;
-use std::time::SystemTime;
+use std::time::{Instant, SystemTime};
 
 /// Where the compiler and the crates to link live.
 pub struct Env {
@@ -71,6 +72,62 @@ fn contains(haystack: &[u8], needle: &[u8]) -> bool {
 }
 
 /// Just enough JSON to read rustc's diagnostics.
+/// Runs `run` over `cases` on four threads, then fails the test with a
+/// report of every case that went wrong. `run` gives `None` for a case that
+/// held, else what went wrong; `cleanup` runs before the verdict.
+pub fn run_cases<C: Sync>(
+    kind: &str,
+    cases: &[C],
+    name: impl Fn(&C) -> String + Sync,
+    run: impl Fn(&C) -> Option<String> + Sync,
+    cleanup: impl FnOnce(),
+) {
+    let workers = 4;
+    let reports: Vec<(String, f64, Option<String>)> = std::thread::scope(|s| {
+        let handles: Vec<_> = (0..workers)
+            .map(|w| {
+                let (name, run) = (&name, &run);
+                s.spawn(move || {
+                    cases
+                        .iter()
+                        .skip(w)
+                        .step_by(workers)
+                        .map(|case| {
+                            let start = Instant::now();
+                            let report = run(case);
+                            (name(case), start.elapsed().as_secs_f64(), report)
+                        })
+                        .collect::<Vec<_>>()
+                })
+            })
+            .collect();
+        handles
+            .into_iter()
+            .flat_map(|h| h.join().unwrap())
+            .collect()
+    });
+    cleanup();
+
+    let mut failed = Vec::new();
+    for (name, secs, report) in &reports {
+        match report {
+            None => eprintln!("{} {} ... ok ({:.1}s)", kind, name, secs),
+            Some(text) => {
+                eprintln!("{} {} ... FAILED\n{}", kind, name, text);
+                failed.push(name.as_str());
+            }
+        }
+    }
+    assert!(
+        failed.is_empty(),
+        "{} of {} {} cases failed: {:?}",
+        failed.len(),
+        reports.len(),
+        kind,
+        failed
+    );
+}
+
 pub mod json {
     #[derive(Debug, Clone, PartialEq)]
     pub enum Value {

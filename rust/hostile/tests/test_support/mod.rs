@@ -19,7 +19,6 @@ use std::fs;
 use std::path::Path;
 use std::process::{Command, Output};
 use std::sync::atomic::{AtomicUsize, Ordering};
-use std::time::Instant;
 
 #[path = "../../../e2e/tests/test_support/mod.rs"]
 mod e2e_support;
@@ -114,48 +113,14 @@ pub fn check(cases: Vec<Case>) {
     let call = CALLS.fetch_add(1, Ordering::Relaxed);
     let out_root =
         std::env::temp_dir().join(format!("zuk-hostile-{}-{}", std::process::id(), call));
-    let workers = 4;
-    let reports: Vec<(String, f64, Option<String>)> = std::thread::scope(|s| {
-        let handles: Vec<_> = (0..workers)
-            .map(|w| {
-                let (cases, env, out_root) = (&cases, &env, &out_root);
-                s.spawn(move || {
-                    cases
-                        .iter()
-                        .skip(w)
-                        .step_by(workers)
-                        .map(|case| {
-                            let start = Instant::now();
-                            let report = run_case(env, case, out_root);
-                            (case.name.clone(), start.elapsed().as_secs_f64(), report)
-                        })
-                        .collect::<Vec<_>>()
-                })
-            })
-            .collect();
-        handles
-            .into_iter()
-            .flat_map(|h| h.join().unwrap())
-            .collect()
-    });
-    let _ = fs::remove_dir_all(&out_root);
-
-    let mut failed = Vec::new();
-    for (name, secs, report) in &reports {
-        match report {
-            None => eprintln!("hostile {} ... ok ({:.1}s)", name, secs),
-            Some(text) => {
-                eprintln!("hostile {} ... FAILED\n{}", name, text);
-                failed.push(name.as_str());
-            }
-        }
-    }
-    assert!(
-        failed.is_empty(),
-        "{} of {} cases failed: {:?}",
-        failed.len(),
-        reports.len(),
-        failed
+    e2e_support::run_cases(
+        "hostile",
+        &cases,
+        |case| case.name.clone(),
+        |case| run_case(&env, case, &out_root),
+        || {
+            let _ = fs::remove_dir_all(&out_root);
+        },
     );
 }
 
