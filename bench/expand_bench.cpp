@@ -132,7 +132,8 @@ Case prepare(size_t n) {
   c.n = n;
   encode_input(std::get<zuk::Lexed>(lexed).stream, c.input);
   auto decoded = zuk::bridge::decode_input(c.input);
-  if (!std::holds_alternative<zuk::bridge::DecodedInput>(decoded)) fail("the buffer does not decode");
+  if (!std::holds_alternative<zuk::bridge::DecodedInput>(decoded))
+    fail("the buffer does not decode");
   c.in = std::move(std::get<zuk::bridge::DecodedInput>(decoded));
   auto parsed = zuk::parse_map(c.in.stream);
   if (!std::holds_alternative<zuk::Map>(parsed)) fail("the body does not parse");
@@ -181,13 +182,16 @@ void report(const Case& c, int reps) {
 
   const double n = static_cast<double>(c.n);
   const double gen = med[3];
-  std::printf("\n%zu entries: input buffer %zu bytes (%.1f per entry), %u trees; output buffer %zu bytes\n",
-              c.n, c.input.size(), static_cast<double>(c.input.size()) / n, c.in.trees, out_len);
+  std::printf(
+      "\n%zu entries: input buffer %zu bytes (%.1f per entry), %u trees; output buffer %zu bytes\n",
+      c.n, c.input.size(), static_cast<double>(c.input.size()) / n, c.in.trees, out_len);
   std::printf("  %-46s %9s %9s %12s\n", "phase", "ms", "ns/entry", "x generate");
-  static const char* const kNames[] = {
-      "zuk_expand (the whole C ABI call)", "  decode_input",
-      "  parse_map (grammar, keys, duplicate check)", "  generate_hash", "  build_map",
-      "  encode_output"};
+  static const char* const kNames[] = {"zuk_expand (the whole C ABI call)",
+                                       "  decode_input",
+                                       "  parse_map (grammar, keys, duplicate check)",
+                                       "  generate_hash",
+                                       "  build_map",
+                                       "  encode_output"};
   for (size_t k = 0; k < kCount; ++k) {
     std::printf("  %-46s %9.2f %9.1f %11.2fx\n", kNames[k], med[k], med[k] * 1e6 / n, med[k] / gen);
   }
@@ -208,7 +212,8 @@ int main(int argc, char** argv) {
   auto usage = [] {
     std::fprintf(stderr,
                  "usage: zuk_expand_bench [--entries N | --sizes N,N,...] [--reps R]\n"
-                 "                        [--phase expand|decode|parse|generate|build|encode [--loops L]]\n");
+                 "                        [--phase expand|decode|parse|generate|build|encode "
+                 "[--loops L]]\n");
     std::exit(2);
   };
   for (int i = 1; i < argc; ++i) {
@@ -218,8 +223,10 @@ int main(int argc, char** argv) {
       sizes.clear();
       for (char* p = argv[++i]; *p;) {
         sizes.push_back(std::strtoull(p, &p, 10));
-        if (*p == ',') ++p;
-        else if (*p) usage();
+        if (*p == ',')
+          ++p;
+        else if (*p)
+          usage();
       }
     } else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) {
       reps = std::max(1, std::atoi(argv[++i]));

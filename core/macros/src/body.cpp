@@ -60,7 +60,8 @@ class KeyEncoding {
           } else {
             using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
             auto x = static_cast<u128>(static_cast<U>(v));
-            for (size_t i = 0; i < sizeof(U); ++i) buf_[i] = static_cast<unsigned char>(x >> (8 * i));
+            for (size_t i = 0; i < sizeof(U); ++i)
+              buf_[i] = static_cast<unsigned char>(x >> (8 * i));
             data_ = buf_;
             size_ = sizeof(U);
           }

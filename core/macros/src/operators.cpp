@@ -80,7 +80,8 @@ std::optional<BinOp> binop_at(Cursor& c) {
   static constexpr auto kSingle = [] {
     std::array<uint8_t, 256> t{};
     for (size_t i = 0; i < std::size(kOps); ++i)
-      if (kOps[i].text.size() == 1) t[static_cast<unsigned char>(kOps[i].text[0])] = static_cast<uint8_t>(i + 1);
+      if (kOps[i].text.size() == 1)
+        t[static_cast<unsigned char>(kOps[i].text[0])] = static_cast<uint8_t>(i + 1);
     return t;
   }();
   if (o.len == 1) {

@@ -31,7 +31,8 @@ ExprArena::~ExprArena() {
 void ExprArena::new_chunk(size_t bytes) {
   // Chunks grow with the parse, so a small body costs one small chunk and a
   // large one few allocations.
-  chunk_size_ = std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
+  chunk_size_ =
+      std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
   chunks_.reserve(chunks_.size() + 1);
   next_ = static_cast<char*>(::operator new(chunk_size_, kExprChunkAlign));
   chunks_.push_back(next_);

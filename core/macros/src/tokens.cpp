@@ -10,7 +10,8 @@ namespace zuk {
 // ----------------------------------------------------------- TokenText --
 
 void TokenText::assign_heap(std::string_view s) {
-  if (s.size() > std::numeric_limits<uint32_t>::max()) throw Panic{"internal error: token text too long"};
+  if (s.size() > std::numeric_limits<uint32_t>::max())
+    throw Panic{"internal error: token text too long"};
   auto* h = static_cast<Heap*>(::operator new(sizeof(Heap) + s.size()));
   h->refs = 1;
   h->size = static_cast<uint32_t>(s.size());
@@ -41,7 +42,8 @@ static_assert(sizeof(TokenTree) == 32, "trees stay small: a body holds millions 
 static_assert(alignof(TokenTree) <= 16);
 
 TokenStream::Block* TokenStream::allocate(size_t capacity) {
-  if (capacity > std::numeric_limits<uint32_t>::max()) throw Panic{"internal error: token stream too long"};
+  if (capacity > std::numeric_limits<uint32_t>::max())
+    throw Panic{"internal error: token stream too long"};
   auto* b = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(TokenTree)));
   b->refs = 1;
   b->size = 0;

@@ -102,7 +102,9 @@ class TokenText {
   char back() const { return data()[size() - 1]; }
   const char* begin() const { return data(); }
   const char* end() const { return data() + size(); }
-  std::string substr(size_t pos, size_t n = npos) const { return std::string(view().substr(pos, n)); }
+  std::string substr(size_t pos, size_t n = npos) const {
+    return std::string(view().substr(pos, n));
+  }
   size_t find(char c, size_t pos = 0) const { return view().find(c, pos); }
   size_t find(std::string_view s, size_t pos = 0) const { return view().find(s, pos); }
   size_t rfind(char c, size_t pos = npos) const { return view().rfind(c, pos); }
@@ -121,9 +123,15 @@ class TokenText {
   friend std::string operator+(std::string_view a, const TokenText& b) { return cat(a, b.view()); }
   friend std::string operator+(const TokenText& a, const char* b) { return cat(a.view(), b); }
   friend std::string operator+(const char* a, const TokenText& b) { return cat(a, b.view()); }
-  friend std::string operator+(const TokenText& a, const std::string& b) { return cat(a.view(), b); }
-  friend std::string operator+(const std::string& a, const TokenText& b) { return cat(a, b.view()); }
-  friend std::string operator+(const TokenText& a, const TokenText& b) { return cat(a.view(), b.view()); }
+  friend std::string operator+(const TokenText& a, const std::string& b) {
+    return cat(a.view(), b);
+  }
+  friend std::string operator+(const std::string& a, const TokenText& b) {
+    return cat(a, b.view());
+  }
+  friend std::string operator+(const TokenText& a, const TokenText& b) {
+    return cat(a.view(), b.view());
+  }
 
   // Whether the text lives on the heap (so that its holder has something
   // to release).
@@ -142,7 +150,7 @@ class TokenText {
     uint32_t size;
     const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
   };
-  static constexpr size_t kTag = 15;              // inline: the size; on the heap: kHeapTag
+  static constexpr size_t kTag = 15;  // inline: the size; on the heap: kHeapTag
   static constexpr unsigned char kHeapTag = 0xFF;
   static constexpr size_t kInline = 15;
 
