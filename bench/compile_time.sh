@@ -17,7 +17,8 @@
 # source is touched and rebuilt, interleaved, REPS times; only the top crate
 # recompiles. Printed: the median wall time per variant and mode (debug as
 # cargo does it, i.e. incremental; debug without incremental; release) and
-# the ratio macro/hand.
+# the ratio macro/hand, and with zuk-expand the median of the rebuild-by-rebuild
+# ratios macro/expanded.
 #
 # --profile adds where the macro crate's time goes: rustc's passes
 # (-Z time-passes via RUSTC_BOOTSTRAP, non-incremental), the C++ core's
@@ -55,7 +56,7 @@ while [ $# -gt 0 ]; do
     --zuk-expand) [ $# -ge 2 ] || usage; zuk_expand=$2; shift 2 ;;
     --expand-bench) [ $# -ge 2 ] || usage; expand_bench=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) usage ;;
   esac
 done
@@ -190,22 +191,29 @@ for mode in "${modes[@]}"; do run_mode "$mode"; done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 net_ratio() { awk -v a="$1" -v b="$2" -v c="$3" 'BEGIN { printf "%.2fx", (a - c) / (b - c) }'; }
+# pair_ratio MODE A B: the median of the rebuild-by-rebuild ratios A/B
+pair_ratio() {
+  paste "$work/times.$1.$2" "$work/times.$1.$3" | awk '{ print $1 / $2 }' | median |
+    awk '{ printf "%.2fx", $1 }'
+}
 
 echo
 echo "Compile time of one crate with a $entries-entry table: median of $reps rebuilds, ms"
-printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s\n' mode macro hand generic expanded typed \
-  macro/hand no-op net-ratio
+printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s %15s\n' mode macro hand generic expanded typed \
+  macro/hand no-op net-ratio macro/expanded
 for mode in "${modes[@]}"; do
-  exp=- typ=-
-  [ -n "${med[$mode.expanded]:-}" ] && exp=$(ms "${med[$mode.expanded]}")
+  exp=- typ=- vs_exp=-
+  [ -n "${med[$mode.expanded]:-}" ] && exp=$(ms "${med[$mode.expanded]}") &&
+    vs_exp=$(pair_ratio "$mode" macro expanded)
   [ -n "${med[$mode.typed]:-}" ] && typ=$(ms "${med[$mode.typed]}")
-  printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s\n' "$mode" "$(ms "${med[$mode.macro]}")" \
+  printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s %15s\n' "$mode" "$(ms "${med[$mode.macro]}")" \
     "$(ms "${med[$mode.hand]}")" "$(ms "${med[$mode.generic]}")" "$exp" "$typ" \
     "$(ratio "${med[$mode.macro]}" "${med[$mode.hand]}")" "$(ms "${med[$mode.noop]}")" \
-    "$(net_ratio "${med[$mode.macro]}" "${med[$mode.hand]}" "${med[$mode.noop]}")"
+    "$(net_ratio "${med[$mode.macro]}" "${med[$mode.hand]}" "${med[$mode.noop]}")" "$vs_exp"
 done
 echo "no-op: cargo with nothing to rebuild; net-ratio: macro/hand with the no-op subtracted"
-echo "from both. Target: macro/hand within 1.30x."
+echo "from both. Target: macro/hand within 1.30x. macro/expanded: the median of the"
+echo "rebuild-by-rebuild ratios against the same table written in the emitted form."
 
 [ "$profile" = 1 ] || exit 0
 

@@ -48,9 +48,9 @@ std::vector<Entry> parse_list(Parser& p, size_t most, ParseValue value) {
 
 // The bytes a key feeds to the table's hash, viewed without a copy: keys
 // that are equal, or only encode alike, have equal encodings.
-class Encoding {
+class KeyEncoding {
  public:
-  explicit Encoding(const ParsedKey& k) {
+  explicit KeyEncoding(const ParsedKey& k) {
     std::visit(
         [this](const auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -68,10 +68,10 @@ class Encoding {
         },
         k.value);
   }
-  Encoding(const Encoding&) = delete;
-  Encoding& operator=(const Encoding&) = delete;
+  KeyEncoding(const KeyEncoding&) = delete;
+  KeyEncoding& operator=(const KeyEncoding&) = delete;
 
-  friend bool operator==(const Encoding& a, const Encoding& b) {
+  friend bool operator==(const KeyEncoding& a, const KeyEncoding& b) {
     return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
   }
 
@@ -146,14 +146,14 @@ KeyFaults find_key_faults(std::span<const Entry> entries) {
   constexpr size_t kAhead = 16;
   uint64_t ahead[kAhead];
   auto hash_of = [&](size_t k) {
-    uint64_t h = Encoding(entries[k].key.parsed).hash();
+    uint64_t h = KeyEncoding(entries[k].key.parsed).hash();
     __builtin_prefetch(&table[h & mask]);
     return h;
   };
   for (size_t k = 0; k < std::min(n, kAhead); ++k) ahead[k] = hash_of(k);
   for (size_t j = 0; j < n; ++j) {
     const ParsedKey& key = entries[j].key.parsed;
-    Encoding enc(key);
+    KeyEncoding enc(key);
     const uint64_t h = ahead[j % kAhead];
     if (j + kAhead < n) ahead[j % kAhead] = hash_of(j + kAhead);
     const auto tag = static_cast<uint32_t>(h >> 32);
@@ -165,7 +165,7 @@ KeyFaults find_key_faults(std::span<const Entry> entries) {
       }
       if (slot.tag != tag) continue;
       const size_t first = slot.first_plus_one - 1;
-      if (!(Encoding(entries[first].key.parsed) == enc)) continue;
+      if (!(KeyEncoding(entries[first].key.parsed) == enc)) continue;
       if (!faults.clash) faults.clash = std::pair{first, j};
       if (next.empty()) next.assign(n, kEndOfChain);
       size_t member = first;

@@ -71,7 +71,7 @@ class Reader {
 
 // What the checking pass learns for the building pass: how many trees each
 // stream holds, so that every stream is allocated once at its size.
-struct Shape {
+struct BufferShape {
   size_t top = 0;
   std::vector<uint32_t> groups;  // trees inside each group, groups in pre-order
   uint32_t trees = 0;
@@ -80,9 +80,9 @@ struct Shape {
 // The checking pass: the whole buffer against the format, in order, so that
 // the first fault is the one reported. A well-formed buffer that nests too
 // deeply yields the error at the first group that goes too deep.
-std::variant<Shape, ParseError> check(std::span<const uint8_t> bytes) {
+std::variant<BufferShape, ParseError> check_buffer(std::span<const uint8_t> bytes) {
   Reader r(bytes);
-  Shape shape;
+  BufferShape shape;
   std::vector<uint32_t> open;  // group numbers; at most kMaxNesting entries
   open.reserve(kMaxNesting);
   // Groups beyond the limit are still checked for well-formedness but not
@@ -146,14 +146,14 @@ std::variant<Shape, ParseError> check(std::span<const uint8_t> bytes) {
   return shape;
 }
 
-uint32_t read_u32(const uint8_t* p) {
+uint32_t read_le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The building pass over a buffer that check() accepted: no checks left,
+// The building pass over a buffer that check_buffer() accepted: no checks left,
 // every stream allocated at its final size.
-TokenStream build(std::span<const uint8_t> bytes, const Shape& shape) {
+TokenStream build_streams(std::span<const uint8_t> bytes, const BufferShape& shape) {
   TokenStream top;
   top.reserve(shape.top);
   TokenStream* open[kMaxNesting + 1];
@@ -181,7 +181,7 @@ TokenStream build(std::span<const uint8_t> bytes, const Shape& shape) {
       }
       case kIdent:
       case kLiteral: {
-        uint32_t len = read_u32(p);
+        uint32_t len = read_le32(p);
         TokenText text(std::string_view(reinterpret_cast<const char*>(p + 4), len));
         p += 4 + len;
         if (tag == kIdent)
@@ -200,10 +200,10 @@ TokenStream build(std::span<const uint8_t> bytes, const Shape& shape) {
 }
 
 DecodeResult decode(std::span<const uint8_t> bytes) {
-  std::variant<Shape, ParseError> shape = check(bytes);
+  std::variant<BufferShape, ParseError> shape = check_buffer(bytes);
   if (ParseError* e = std::get_if<ParseError>(&shape)) return std::move(*e);
-  const Shape& s = std::get<Shape>(shape);
-  return DecodedInput{build(bytes, s), s.trees};
+  const BufferShape& s = std::get<BufferShape>(shape);
+  return DecodedInput{build_streams(bytes, s), s.trees};
 }
 
 // The value of a literal that reads `{n}u32` or `{n}u64` exactly as
@@ -230,12 +230,12 @@ std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
 // The output buffer, grown with realloc: a large buffer is moved by the
 // kernel's page tables, not copied, and comes out in one allocation that the
 // C ABI hands over as it is.
-class Writer {
+class BufferWriter {
  public:
-  Writer() = default;
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-  ~Writer() { std::free(data_); }
+  BufferWriter() = default;
+  BufferWriter(const BufferWriter&) = delete;
+  BufferWriter& operator=(const BufferWriter&) = delete;
+  ~BufferWriter() { std::free(data_); }
 
   // Room for `n` more bytes.
   void room(size_t n) {
@@ -298,7 +298,7 @@ EncodedBuffer encode_output_buffer(const TokenStream& stream, uint32_t input_tre
       throw Panic{"internal error: span handle " + std::to_string(s.handle) + " out of range"};
     return s.handle;
   };
-  Writer w;
+  BufferWriter w;
   struct Frame {
     const TokenTree* next;
     const TokenTree* end;

@@ -16,12 +16,16 @@
 
 namespace zuk {
 
+namespace {
+
 // Chunks start on a cache line, so that a key's node and its value's, made
 // one after the other, share one.
-constexpr std::align_val_t kChunkAlign{64};
+constexpr std::align_val_t kExprChunkAlign{64};
+
+}  // namespace
 
 ExprArena::~ExprArena() {
-  for (void* c : chunks_) ::operator delete(c, kChunkAlign);
+  for (void* c : chunks_) ::operator delete(c, kExprChunkAlign);
 }
 
 void ExprArena::new_chunk(size_t bytes) {
@@ -30,7 +34,7 @@ void ExprArena::new_chunk(size_t bytes) {
   chunk_size_ =
       std::max<size_t>(bytes, chunk_size_ ? std::min<size_t>(chunk_size_ * 2, 1 << 20) : 1024);
   chunks_.reserve(chunks_.size() + 1);
-  next_ = static_cast<char*>(::operator new(chunk_size_, kChunkAlign));
+  next_ = static_cast<char*>(::operator new(chunk_size_, kExprChunkAlign));
   chunks_.push_back(next_);
   end_ = next_ + chunk_size_;
 }
