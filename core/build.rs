@@ -28,6 +28,10 @@ fn main() {
 
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=AR");
+    // The code generators' sources (`codegen*.cpp`) are half of the cost of
+    // compiling the core and of no use to the macros: only the `codegen`
+    // feature, which `zuk_codegen` turns on, compiles them.
+    let codegen = env::var_os("CARGO_FEATURE_CODEGEN").is_some();
     let mut sources = Vec::new();
     let mut includes = Vec::new();
     let mut headers = None;
@@ -36,7 +40,11 @@ fn main() {
         let include = root.join(unit).join("include");
         println!("cargo:rerun-if-changed={}", src.display());
         println!("cargo:rerun-if-changed={}", include.display());
-        sources.extend(cpp_files(&src));
+        sources.extend(
+            cpp_files(&src)
+                .into_iter()
+                .filter(|source| codegen || !is_codegen(source)),
+        );
         headers = headers
             .max(newest_header(&src))
             .max(newest_header(&include));
@@ -181,6 +189,12 @@ fn cpp_files(dir: &Path) -> Vec<PathBuf> {
 
 fn is_cpp(path: &Path) -> bool {
     path.extension().map_or(false, |x| x == "cpp")
+}
+
+fn is_codegen(path: &Path) -> bool {
+    path.file_name()
+        .and_then(|name| name.to_str())
+        .map_or(false, |name| name.starts_with("codegen"))
 }
 
 fn modified(path: &Path) -> Option<SystemTime> {

@@ -7,6 +7,7 @@
 //! which also defines the token-buffer format.
 #![no_std]
 
+#[cfg(feature = "codegen")]
 use core::ffi::c_void;
 
 /// Expand a `zuk_map!` body.
@@ -36,13 +37,17 @@ pub const PANIC: i32 = 1;
 /// length and that many bytes of UTF-8.
 pub const ERRORS: i32 = 2;
 
+#[cfg(feature = "codegen")]
 /// A code generator's table: [`zuk_codegen_new`].
 pub const TABLE_MAP: u32 = 0;
+#[cfg(feature = "codegen")]
 /// See [`TABLE_MAP`].
 pub const TABLE_SET: u32 = 1;
+#[cfg(feature = "codegen")]
 /// The table family of `zuk::Map` and `zuk::Set`.
 pub const FAMILY_SIP: u32 = 0;
 
+#[cfg(feature = "codegen")]
 /// How [`zuk_codegen_entry`] is given its key, as in `bridge.h`: a Rust
 /// literal, or a value of one key type in its hash encoding (UTF-8 text,
 /// bytes, a char as `u32`, integers little-endian, bool as one byte).
@@ -64,9 +69,11 @@ pub mod key {
     pub const BOOL: u32 = 14;
 }
 
+#[cfg(feature = "codegen")]
 /// Takes the table expression of [`zuk_codegen_build`] piece by piece.
 pub type Sink = unsafe extern "C" fn(context: *mut c_void, text: *const u8, len: usize);
 
+#[cfg(feature = "codegen")]
 /// A code generator of the core, owned through [`zuk_codegen_new`] and
 /// [`zuk_codegen_free`].
 #[repr(C)]
@@ -118,7 +125,10 @@ extern "C" {
     /// `output` and `output_len` must be exactly what one call returned,
     /// released once.
     pub fn zuk_free(output: *mut u8, output_len: usize);
+}
 
+#[cfg(feature = "codegen")]
+extern "C" {
     /// A code generator for a table of `table` and `family` with the given
     /// key and value types (Rust source); null when memory ran out or the
     /// table or family is unknown. A fault of either type fails every entry
