@@ -78,9 +78,42 @@ TokenStream comma_list(size_t count, size_t trees_per_item, Item item) {
   return list;
 }
 
+// Always inlined: g++ finds that a function which only prefetches has no
+// effect to keep, and drops the call.
+[[gnu::always_inline]] inline void prefetch(const void* p) { __builtin_prefetch(p); }
+
+// The entry in slot i, if there is one.
+[[gnu::always_inline]] inline const Entry* slot_entry(std::span<const Entry> entries,
+                                                      std::span<const size_t> slots, size_t i) {
+  return i < slots.size() && slots[i] < entries.size() ? &entries[slots[i]] : nullptr;
+}
+
+// The first tree of an expression, which the copy reads first.
+[[gnu::always_inline]] inline void prefetch_trees(const Expr& e) {
+  if (e.begin < e.end) prefetch(e.stream->begin() + e.begin);
+}
+
+// Slot order is random against parse order, and each entry is a chain of
+// dependent loads (the entry, its expressions, their trees) that misses the
+// cache on a big table. Each link is fetched a few slots ahead of its use,
+// the entry itself furthest, so that the misses overlap.
+[[gnu::always_inline]] inline void prefetch_slot(std::span<const Entry> entries,
+                                                 std::span<const size_t> slots, size_t s) {
+  if (const Entry* e = slot_entry(entries, slots, s + 16)) prefetch(e);
+  if (const Entry* e = slot_entry(entries, slots, s + 8)) {
+    prefetch(e->key.expr);
+    prefetch(e->value);
+  }
+  if (const Entry* e = slot_entry(entries, slots, s + 4)) {
+    prefetch_trees(*e->key.expr);
+    prefetch_trees(*e->value);
+  }
+}
+
 // `(key, value), ...` in slot order.
 TokenStream slot_pairs(std::span<const Entry> entries, std::span<const size_t> slots) {
   return comma_list(slots.size(), 1, [&](TokenStream& list, size_t s) {
+    prefetch_slot(entries, slots, s);
     const size_t index = slots[s];
     if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
     const Entry& e = entries[index];
