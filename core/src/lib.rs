@@ -2,7 +2,8 @@
 //! script and exposed through its C ABI.
 //!
 //! This crate is an implementation detail of the `zuk_map!`, `zuk_set!`,
-//! `zuk_fast_map!` and `zuk_fast_set!` macros and of Zuk's code generators: depend on `zuk` instead. It holds no
+//! `zuk_fast_map!`, `zuk_fast_set!`, `zuk_ordered_map!` and
+//! `zuk_ordered_set!` macros and of Zuk's code generators: depend on `zuk` instead. It holds no
 //! logic of its own; the declarations mirror `macros/include/zuk/bridge.h`,
 //! which also defines the token-buffer format.
 #![no_std]
@@ -26,6 +27,14 @@ pub const MODE_FAST_SET: u32 = 5;
 pub const MODE_DERIVE_FAST_MAP: u32 = 6;
 /// [`MODE_DERIVE_MAP`] for `zuk_fast_set!`.
 pub const MODE_DERIVE_FAST_SET: u32 = 7;
+/// Expand a `zuk_ordered_map!` body.
+pub const MODE_ORDERED_MAP: u32 = 8;
+/// Expand a `zuk_ordered_set!` body.
+pub const MODE_ORDERED_SET: u32 = 9;
+/// [`MODE_DERIVE_MAP`] for `zuk_ordered_map!`.
+pub const MODE_DERIVE_ORDERED_MAP: u32 = 10;
+/// [`MODE_DERIVE_MAP`] for `zuk_ordered_set!`.
+pub const MODE_DERIVE_ORDERED_SET: u32 = 11;
 
 /// `*output` holds an output token buffer.
 pub const OK: i32 = 0;

@@ -72,10 +72,46 @@ fn word32(bytes: &[u8]) -> u64 {
     u32::from_le_bytes(w) as u64
 }
 
+/// The bytes of `w` with `A`..`Z` turned into `a`..`z`, every other byte
+/// (those from 0x80 up included) as it is. Bit 7 of each byte's low seven
+/// bits plus a bias tells whether it is at least `A`, another bias whether it
+/// is above `Z`; no sum carries into the next byte.
+#[inline(always)]
+#[must_use]
+pub const fn fold_word(w: u64) -> u64 {
+    const ONES: u64 = 0x0101_0101_0101_0101;
+    let low7 = w & (0x7f * ONES);
+    let at_least_a = low7 + (0x80 - b'A' as u64) * ONES;
+    let above_z = low7 + (0x80 - b'Z' as u64 - 1) * ONES;
+    let upper = at_least_a & !above_z & !w & (0x80 * ONES);
+    w | (upper >> 2)
+}
+
 /// The hash of a byte string, and of every key whose encoding it is.
 #[inline(always)]
 #[must_use]
 pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
+    hash_words::<false>(bytes, seed)
+}
+
+/// The hash of a text or byte key in a table that ignores ASCII case: the
+/// [`hash_bytes`] of its bytes with ASCII capitals taken as lower-case
+/// letters, folded word by word as they are read.
+#[inline(always)]
+#[must_use]
+pub fn hash_bytes_folded(bytes: &[u8], seed: u64) -> u64 {
+    hash_words::<true>(bytes, seed)
+}
+
+#[inline(always)]
+fn hash_words<const FOLD: bool>(bytes: &[u8], seed: u64) -> u64 {
+    let word64 = |b: &[u8]| {
+        if FOLD {
+            fold_word(word64(b))
+        } else {
+            word64(b)
+        }
+    };
     let len = bytes.len();
     if len > 16 {
         // 16 bytes a multiply, the running value chained into the next
@@ -99,7 +135,7 @@ pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
     } else {
         0
     };
-    hash_word(v, len, seed)
+    hash_word(if FOLD { fold_word(v) } else { v }, len, seed)
 }
 
 /// The hash of a byte string given in pieces: [`hash_bytes`] of their

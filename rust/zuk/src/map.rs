@@ -58,10 +58,24 @@ impl<T: 'static + fmt::Debug> fmt::Debug for Slice<T> {
 ///
 /// An implementation must only report equality for values whose
 /// [`ZukHash`] encodings are equal, or lookups would probe the wrong slot.
-/// The impls here all compare values with identical encodings.
+/// The impls here all compare values with identical encodings, except those
+/// for [`IgnoreAsciiCase`](crate::IgnoreAsciiCase) keys, which compare and
+/// hash their queries with ASCII case folded.
 pub trait KeyEq<Q: ?Sized> {
     /// Whether the stored key `self` equals `query`.
     fn key_eq(&self, query: &Q) -> bool;
+
+    /// The fast tables' hash of a query for keys of this type: the hash of
+    /// its encoding, or of the folded encoding for keys that ignore ASCII
+    /// case. There is no reason to override it elsewhere.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zuk_fast_query_hash(query: &Q, seed: u64) -> u64
+    where
+        Q: ZukHash,
+    {
+        query.zuk_fast_hash(seed)
+    }
 }
 
 impl<T: ?Sized + Eq> KeyEq<T> for T {
@@ -178,6 +192,7 @@ impl<K: 'static, V: 'static> Map<K, V> {
 }
 
 map_api!(Map, "zuk_map");
+table_order_iter!(Map, "zuk_map");
 
 /// Iterator over the entries of a [`Map`] or [`FastMap`](crate::FastMap),
 /// from [`Map::entries`] or [`FastMap::entries`](crate::FastMap::entries).
