@@ -1349,7 +1349,13 @@ fn newer_goals(rows: &[Row]) -> String {
             ),
             None => "-".into(),
         };
-        writeln!(out, "| {name} | {limit:.2} | {} | {} |", cell(true), cell(false)).unwrap();
+        writeln!(
+            out,
+            "| {name} | {limit:.2} | {} | {} |",
+            cell(true),
+            cell(false)
+        )
+        .unwrap();
     }
     out
 }

@@ -53,36 +53,24 @@ impl<K: 'static, V: 'static> FastMap<K, V> {
         K: KeyEq<Q>,
     {
         let entries = self.entries.as_slice();
-        let slot = probe_slot::<K, Q>(self.seed, &self.pilots, &self.tags, entries.len(), key)?;
-        let entry = entries.get(slot)?;
-        if key_matches(&entry.0, key) {
-            Some(entry)
-        } else {
-            None
-        }
+        let (pilots, tags) = (self.pilots.as_slice(), self.tags.as_slice());
+        let slot = K::zuk_fast_find(key, self.seed, |h| {
+            let slot = probe_slot(h, pilots, tags, entries.len())?;
+            Some((slot, &entries.get(slot)?.0))
+        })?;
+        entries.get(slot)
     }
 }
 
-/// The slot that `key` hashes to in a fast table of `n` entries, if the tag
-/// there matches: the lookup of [`FastMap`] and
+/// The slot that a key with hash `h` can lie in, in a fast table of `n`
+/// entries, if the tag there matches: the lookup of [`FastMap`] and
 /// [`OrderedMap`](crate::OrderedMap) up to the entry.
 #[inline(always)]
-pub(crate) fn probe_slot<K, Q>(
-    seed: u64,
-    pilots: &Slice<u64>,
-    tags: &Slice<u8>,
-    n: usize,
-    key: &Q,
-) -> Option<usize>
-where
-    Q: ?Sized + ZukHash,
-    K: KeyEq<Q>,
-{
-    let h = K::zuk_fast_query_hash(key, seed);
-    let slot = fast_hash::locate(h, pilots.as_slice(), n)?;
+pub(crate) fn probe_slot(h: u64, pilots: &[u64], tags: &[u8], n: usize) -> Option<usize> {
+    let slot = fast_hash::locate(h, pilots, n)?;
     // A missing key's tag matches with a chance of 1 in 256, so most
     // misses load neither the entry nor its key's bytes.
-    if *tags.as_slice().get(slot)? != fast_hash::tag(h) {
+    if *tags.get(slot)? != fast_hash::tag(h) {
         return None;
     }
     Some(slot)
@@ -100,10 +88,10 @@ where
     if let Some(q) = query.zuk_bytes() {
         let key: &dyn Any = key;
         if let Some(k) = key.downcast_ref::<&'static str>() {
-            return bytes_eq::<false>(k.as_bytes(), q);
+            return bytes_eq(k.as_bytes(), q);
         }
         if let Some(k) = key.downcast_ref::<&'static [u8]>() {
-            return bytes_eq::<false>(k, q);
+            return bytes_eq(k, q);
         }
     }
     key.key_eq(query)
@@ -111,44 +99,29 @@ where
 
 /// `a == b`, inline up to 16 bytes: a call to `bcmp` took a third of a
 /// text lookup. The branches on the length repeat those of the hash, so they
-/// are predicted as well as those. With `FOLD`, `a.eq_ignore_ascii_case(b)`,
-/// a word at a time (folded by [`fast_hash::fold_word`]).
+/// are predicted as well as those.
 #[inline(always)]
-pub(crate) fn bytes_eq<const FOLD: bool>(a: &[u8], b: &[u8]) -> bool {
+fn bytes_eq(a: &[u8], b: &[u8]) -> bool {
     let n = a.len();
     if n != b.len() {
         return false;
     }
-    let fold = |w: u64| if FOLD { fast_hash::fold_word(w) } else { w };
     let word = |s: &[u8], i: usize| match s.get(i..i + 8) {
-        Some(w) => fold(u64::from_le_bytes([
-            w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7],
-        ])),
+        Some(w) => u64::from_le_bytes([w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]]),
         None => 0,
     };
     let half = |s: &[u8], i: usize| match s.get(i..i + 4) {
-        Some(w) => fold(u32::from_le_bytes([w[0], w[1], w[2], w[3]]) as u64),
+        Some(w) => u32::from_le_bytes([w[0], w[1], w[2], w[3]]),
         None => 0,
     };
     if n > 16 {
-        if !FOLD {
-            return a == b;
-        }
-        // Whole words, then the last 8 bytes (overlapping the one before).
-        let mut i = 0;
-        while i + 8 < n {
-            if word(a, i) != word(b, i) {
-                return false;
-            }
-            i += 8;
-        }
-        word(a, n - 8) == word(b, n - 8)
+        a == b
     } else if n >= 8 {
         (word(a, 0) ^ word(b, 0)) | (word(a, n - 8) ^ word(b, n - 8)) == 0
     } else if n >= 4 {
         (half(a, 0) ^ half(b, 0)) | (half(a, n - 4) ^ half(b, n - 4)) == 0
     } else {
-        let byte = |s: &[u8], i: usize| s.get(i).map(|&c| fold(c as u64));
+        let byte = |s: &[u8], i: usize| s.get(i).copied();
         n == 0
             || (byte(a, 0) == byte(b, 0)
                 && byte(a, n / 2) == byte(b, n / 2)

@@ -3,7 +3,6 @@ use core::hash::{Hash, Hasher};
 use core::ops::Deref;
 
 use crate::fast_hash;
-use crate::fast_map::bytes_eq;
 use crate::map::KeyEq;
 
 /// A text or byte key that equals every spelling of itself in another ASCII
@@ -83,7 +82,7 @@ impl<K> Deref for IgnoreAsciiCase<K> {
 impl<K: AsciiBytes> PartialEq for IgnoreAsciiCase<K> {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        bytes_eq::<true>(self.0.ascii_bytes(), other.0.ascii_bytes())
+        fast_hash::eq_folded(self.0.ascii_bytes(), other.0.ascii_bytes())
     }
 }
 
@@ -118,12 +117,17 @@ macro_rules! ignore_case_key_eq {
         impl<$($params)*> KeyEq<$query> for IgnoreAsciiCase<$key> {
             #[inline(always)]
             fn key_eq(&self, query: &$query) -> bool {
-                bytes_eq::<true>(self.0.ascii_bytes(), query.ascii_query())
+                fast_hash::eq_folded(self.0.ascii_bytes(), query.ascii_query())
             }
 
             #[inline(always)]
-            fn zuk_fast_query_hash(query: &$query, seed: u64) -> u64 {
-                fast_hash::hash_bytes_folded(query.ascii_query(), seed)
+            fn zuk_fast_find<'k, F>(query: &$query, seed: u64, probe: F) -> Option<usize>
+            where
+                F: FnOnce(u64) -> Option<(usize, &'k Self)>,
+            {
+                fast_hash::find_folded(query.ascii_query(), seed, |h| {
+                    probe(h).map(|(i, k)| (i, k.0.ascii_bytes()))
+                })
             }
         }
     )*};
@@ -156,11 +160,11 @@ impl<const M: usize> AsciiQuery for [u8; M] {
 }
 
 ignore_case_key_eq! {
-    ['a] &'a str => str,
-    ['a] &'a [u8] => [u8],
-    ['a, const M: usize] &'a [u8] => [u8; M],
-    ['a, const N: usize] &'a [u8; N] => [u8],
-    ['a, const N: usize, const M: usize] &'a [u8; N] => [u8; M],
+    [] &'static str => str,
+    [] &'static [u8] => [u8],
+    [const M: usize] &'static [u8] => [u8; M],
+    [const N: usize] &'static [u8; N] => [u8],
+    [const N: usize, const M: usize] &'static [u8; N] => [u8; M],
     [const N: usize] [u8; N] => [u8],
     [const N: usize, const M: usize] [u8; N] => [u8; M],
 }

@@ -65,16 +65,25 @@ pub trait KeyEq<Q: ?Sized> {
     /// Whether the stored key `self` equals `query`.
     fn key_eq(&self, query: &Q) -> bool;
 
-    /// The fast tables' hash of a query for keys of this type: the hash of
-    /// its encoding, or of the folded encoding for keys that ignore ASCII
-    /// case. There is no reason to override it elsewhere.
+    /// The fast tables' lookup of `query` among keys of this type: `probe`
+    /// takes the query's hash to the one entry that may hold it (its index
+    /// and key), and the query is compared with that key. Keys that ignore
+    /// ASCII case hash and compare the query folded, reading its words once
+    /// for both. There is no reason to override it elsewhere.
     #[doc(hidden)]
     #[inline(always)]
-    fn zuk_fast_query_hash(query: &Q, seed: u64) -> u64
+    fn zuk_fast_find<'a, F>(query: &Q, seed: u64, probe: F) -> Option<usize>
     where
         Q: ZukHash,
+        Self: Sized + 'static,
+        F: FnOnce(u64) -> Option<(usize, &'a Self)>,
     {
-        query.zuk_fast_hash(seed)
+        let (index, key) = probe(query.zuk_fast_hash(seed))?;
+        if crate::fast_map::key_matches(key, query) {
+            Some(index)
+        } else {
+            None
+        }
     }
 }
 

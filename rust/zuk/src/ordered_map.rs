@@ -1,4 +1,4 @@
-use crate::fast_map::{key_matches, probe_slot};
+use crate::fast_map::probe_slot;
 use crate::hash::ZukHash;
 use crate::map::{Entries, KeyEq, Keys, Slice, Values};
 
@@ -58,13 +58,13 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
         K: KeyEq<Q>,
     {
         let entries = self.entries.as_slice();
-        let slot = probe_slot::<K, Q>(self.seed, &self.pilots, &self.tags, entries.len(), key)?;
-        let index = *self.indices.as_slice().get(slot)? as usize;
-        if key_matches(&entries.get(index)?.0, key) {
-            Some(index)
-        } else {
-            None
-        }
+        let (pilots, tags) = (self.pilots.as_slice(), self.tags.as_slice());
+        let indices = self.indices.as_slice();
+        K::zuk_fast_find(key, self.seed, |h| {
+            let slot = probe_slot(h, pilots, tags, entries.len())?;
+            let index = *indices.get(slot)? as usize;
+            Some((index, &entries.get(index)?.0))
+        })
     }
 
     #[inline(always)]
