@@ -51,6 +51,12 @@ pub const TABLE_MAP: u32 = 0;
 pub const TABLE_SET: u32 = 1;
 /// The table family of `zuk::Map` and `zuk::Set`.
 pub const FAMILY_SIP: u32 = 0;
+/// The table family of `zuk::FastMap` and `zuk::FastSet`.
+pub const FAMILY_FAST: u32 = 1;
+/// The table family of `zuk::OrderedMap` and `zuk::OrderedSet`.
+pub const FAMILY_ORDERED: u32 = 2;
+/// OR-ed into a family: keys that a lookup finds in any ASCII case.
+pub const CODEGEN_IGNORE_ASCII_CASE: u32 = 1 << 16;
 
 /// How [`zuk_codegen_entry`] is given its key, as in `bridge.h`: a Rust
 /// literal, or a value of one key type in its hash encoding (UTF-8 text,

@@ -74,8 +74,11 @@ enum { ZUK_ERRORS = 2 };
 
 enum { ZUK_TABLE_MAP = 0, ZUK_TABLE_SET = 1 };
 
-/* zuk::Map / zuk::Set. The fast family will take the next number. */
-enum { ZUK_FAMILY_SIP = 0 };
+/* zuk::Map / zuk::Set, zuk::FastMap / zuk::FastSet, zuk::OrderedMap /
+ * zuk::OrderedSet. A family may carry ZUK_CODEGEN_IGNORE_ASCII_CASE (OR-ed
+ * in): keys found in any ASCII case, for the fast and ordered families. */
+enum { ZUK_FAMILY_SIP = 0, ZUK_FAMILY_FAST = 1, ZUK_FAMILY_ORDERED = 2 };
+enum { ZUK_CODEGEN_IGNORE_ASCII_CASE = 1 << 16 };
 
 /* How zuk_codegen_entry's key is given: a Rust literal, or a value of one
  * key type in its hash encoding (UTF-8 text; bytes; a char as u32; integers
