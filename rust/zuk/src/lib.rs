@@ -49,10 +49,34 @@
 //! assert!(!COLORS.contains_key("cyan"));
 //! ```
 //!
+//! # Ordered tables and keys that ignore ASCII case
+//!
+//! [`zuk_ordered_map!`] and [`zuk_ordered_set!`] build the fast family's
+//! table in an [`OrderedMap`] or [`OrderedSet`], which iterates in the order
+//! the body was written and has positions (`get_index`, `get_index_of`,
+//! `first`, `last`). A fast or ordered body that opens with
+//! `#![ignore_ascii_case]` makes a table of text or byte keys, of type
+//! [`IgnoreAsciiCase<K>`](IgnoreAsciiCase), that a query finds in any ASCII
+//! case:
+//!
+//! ```
+//! use zuk::{IgnoreAsciiCase, OrderedMap};
+//!
+//! static HEADERS: OrderedMap<IgnoreAsciiCase<&'static str>, u8> = zuk::zuk_ordered_map! {
+//!     #![ignore_ascii_case]
+//!     "Host" => 1,
+//!     "Content-Type" => 2,
+//! };
+//!
+//! assert_eq!(HEADERS.get("content-type"), Some(&2));
+//! assert_eq!(HEADERS.get_index_of("HOST"), Some(0));
+//! assert_eq!(HEADERS.keys().map(|k| k.0).collect::<Vec<_>>(), ["Host", "Content-Type"]);
+//! ```
+//!
 //! # The macros
 //!
 //! The pages of [`zuk_map!`] and [`zuk_set!`] describe what a body may hold
-//! (for both families):
+//! (for every family):
 //! the syntax, the key forms with the key type and lookup types of each, what
 //! a value may be, and every error with its cause. In short:
 //!
@@ -463,11 +487,59 @@ pub use zuk_macros::expr_shim_zuk_set as zuk_set;
 ///
 /// ```text
 /// zuk_fast_map! { KEY => VALUE, KEY => VALUE, ... }
+/// zuk_fast_map! { #![ignore_ascii_case] KEY => VALUE, ... }
 /// ```
 ///
 /// As for [`zuk_map!`]: entries separated by commas, a trailing comma
 /// allowed, an empty body an empty map whose types must be written out, any
 /// delimiters. Comment entries with `//`.
+///
+/// # Ignoring ASCII case
+///
+/// A body that opens with the inner attribute `#![ignore_ascii_case]` makes
+/// a table whose text or byte keys a query finds in any ASCII case. Its type
+/// is `zuk::FastMap<zuk::IgnoreAsciiCase<K>, V>`: the keys are stored as
+/// written, wrapped in [`IgnoreAsciiCase`], and looked up with the usual
+/// `&str` (or `&[u8]`, `&[u8; N]`) queries.
+///
+/// ```
+/// use zuk::{FastMap, IgnoreAsciiCase};
+///
+/// static KEYWORDS: FastMap<IgnoreAsciiCase<&str>, u8> = zuk::zuk_fast_map! {
+///     #![ignore_ascii_case]
+///     "SELECT" => 1,
+///     "from" => 2,
+///     "Where" => 3,
+/// };
+///
+/// assert_eq!(KEYWORDS.get("select"), Some(&1));
+/// assert_eq!(KEYWORDS.get("FROM"), Some(&2));
+/// assert_eq!(KEYWORDS.get_key("wHERE").map(|k| k.0), Some("Where"));
+/// assert_eq!(KEYWORDS.get("order"), None);
+/// ```
+///
+/// Only `A`-`Z` and `a`-`z` fold; every other byte, non-ASCII ones included,
+/// is compared exactly (`"É"` and `"é"` are two keys). Keys that differ only
+/// in ASCII case are a "duplicate key" error at the later one; only string,
+/// byte-string and byte-array keys are allowed, any other key is the error
+/// "unsupported key for `ignore_ascii_case`: only string, byte-string and
+/// byte-array keys have an ASCII case" at that key:
+///
+/// ```compile_fail
+/// static BAD: zuk::FastSet<zuk::IgnoreAsciiCase<&str>> =
+///     zuk::zuk_fast_set! { #![ignore_ascii_case] "Accept", "ACCEPT" };
+/// ```
+///
+/// ```compile_fail
+/// static BAD: zuk::FastSet<zuk::IgnoreAsciiCase<u8>> =
+///     zuk::zuk_fast_set! { #![ignore_ascii_case] 5u8 };
+/// ```
+///
+/// The table hashes the keys folded (the fast hash of their bytes with
+/// ASCII capitals lower-cased); a lookup folds the query a word at a time,
+/// once for the hash and the comparison both, so it is still one probe.
+/// An inner attribute other than `#![ignore_ascii_case]` is an error at
+/// what it holds.
 ///
 #[doc = include_str!("../doc/keys.md")]
 ///
@@ -580,10 +652,13 @@ pub use zuk_macros::expr_shim_zuk_fast_map as zuk_fast_map;
 ///
 /// ```text
 /// zuk_fast_set! { KEY, KEY, ... }
+/// zuk_fast_set! { #![ignore_ascii_case] KEY, ... }
 /// ```
 ///
 /// Keys separated by commas, a trailing comma allowed, an empty body an
 /// empty set whose type must be written out, any delimiters.
+/// [`zuk_fast_map!`](crate::zuk_fast_map#ignoring-ascii-case) describes
+/// `#![ignore_ascii_case]`.
 ///
 #[doc = include_str!("../doc/keys.md")]
 ///
