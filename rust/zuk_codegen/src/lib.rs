@@ -48,6 +48,14 @@
 //! every entry offered) and its key as written:
 //! `entry 3 ("amp"): duplicate key`.
 //!
+//! [`Map::with_family`] and [`Set::with_family`] write the tables of
+//! `zuk_fast_map!` and `zuk_ordered_map!` ([`Family::Fast`],
+//! [`Family::Ordered`]: `zuk::FastMap`, `zuk::OrderedMap` and their sets),
+//! in the same form: the pilots, tags (and an ordered table's indices) in
+//! statics of their own, then the table. [`Map::with_options`] and
+//! [`Set::with_options`] take [`Options`], which can make the keys ignore
+//! ASCII case as `#![ignore_ascii_case]` does.
+//!
 //! All the work is done by the C++ core of `zuk_core`, compiled once for the
 //! macros and this crate.
 
