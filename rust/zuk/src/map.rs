@@ -203,8 +203,9 @@ impl<K: 'static, V: 'static> Map<K, V> {
 map_api!(Map, "zuk_map");
 table_order_iter!(Map, "zuk_map");
 
-/// Iterator over the entries of a [`Map`] or [`FastMap`](crate::FastMap),
-/// from [`Map::entries`] or [`FastMap::entries`](crate::FastMap::entries).
+/// Iterator over the entries of a [`Map`], [`FastMap`](crate::FastMap) or
+/// [`OrderedMap`](crate::OrderedMap), from their `entries` (for an ordered
+/// map in the order in which they were written).
 pub struct Entries<'a, K, V> {
     pub(crate) iter: slice::Iter<'a, (K, V)>,
 }
@@ -299,12 +300,12 @@ macro_rules! projection_iter {
 }
 
 projection_iter!(
-    /// Iterator over the keys of a [`Map`] or [`FastMap`](crate::FastMap),
-    /// from [`Map::keys`] or [`FastMap::keys`](crate::FastMap::keys).
+    /// Iterator over the keys of a [`Map`], [`FastMap`](crate::FastMap) or
+    /// [`OrderedMap`](crate::OrderedMap), from their `keys`.
     Keys, K, 0
 );
 projection_iter!(
-    /// Iterator over the values of a [`Map`] or [`FastMap`](crate::FastMap),
-    /// from [`Map::values`] or [`FastMap::values`](crate::FastMap::values).
+    /// Iterator over the values of a [`Map`], [`FastMap`](crate::FastMap) or
+    /// [`OrderedMap`](crate::OrderedMap), from their `values`.
     Values, V, 1
 );
