@@ -123,9 +123,9 @@ void check_output(std::span<const uint8_t> b, uint32_t trees) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  // Modes 0 to 7: map, set and their derive wrappers, then the same for the
-  // fast family.
-  const uint32_t mode = data[0] & 7;
+  // Modes 0 to 11: map, set and their derive wrappers, then the same for the
+  // fast family and for the ordered one.
+  const uint32_t mode = data[0] % 12;
   const bool derive = (mode & 3) >= ZUK_MODE_DERIVE_MAP;
   std::span<const uint8_t> buf(data + 1, size - 1);
 

@@ -1,4 +1,4 @@
-// The derive wrapper on lexed input, for maps and sets of both families: a
+// The derive wrapper on lexed input, for maps and sets of every family: a
 // `macro_rules!` definition around the expansion, or one of the wrapper's
 // documented unwrap panics.
 #include "test_support.hpp"
@@ -10,9 +10,9 @@ using namespace zuk::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<TokenStream> input = macro_input(data, size);
   if (!input) return 0;
-  for (int mode = 0; mode < 4; ++mode) {
+  for (int mode = 0; mode < 6; ++mode) {
     const bool set = mode & 1;
-    const Family family = mode & 2 ? Family::Fast : Family::SipHash;
+    const Family family = static_cast<Family>(mode / 2);
     TokenStream out;
     try {
       out = derive_wrapper(*input, set, family);

@@ -1,14 +1,19 @@
-// zuk_map, zuk_set, zuk_fast_map and zuk_fast_set on lexed input. A body
-// either becomes compile-error tokens or a table; the only panic is the
-// documented integer overflow. Both families share the front end, so a body
-// gets the same errors, at the same spans, or the same panic from each. For a
+// The macros of every family on lexed input. A body either becomes
+// compile-error tokens or a table; the only panic is the documented integer
+// overflow. The families share the front end, so a body gets the same
+// errors, at the same spans, or the same panic from each (the fast and
+// ordered ones also take table options, which zuk_map! does not). For a
 // table, the layout must place every key in its own slot by its family's
-// rule, and the emitted tokens must be what the emitter makes of it.
+// rule, and the emitted tokens must be what the emitter makes of it. Each
+// body is also tried after `#![ignore_ascii_case]`: a table of keys hashed
+// folded, none two of which are equal but for ASCII case.
 #include "test_support.hpp"
 #include "zuk/body.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
+
+#include <type_traits>
 
 using namespace zuk;
 using namespace zuk::fuzz;
@@ -30,7 +35,7 @@ void check_table(std::span<const Entry> entries, const HashState& st) {
   }
 }
 
-void check_table(std::span<const Entry> entries, const FastState& st) {
+void check_table(std::span<const Entry> entries, const FastState& st, bool fold = false) {
   const size_t n = entries.size();
   const uint32_t buckets = fast_bucket_count(n);
   check(st.slots.size() == n && st.pilots.size() == buckets && st.tags.size() == n,
@@ -40,11 +45,30 @@ void check_table(std::span<const Entry> entries, const FastState& st) {
     size_t i = st.slots[slot];
     check(i < n && !used[i], "fast slot table is not a permutation");
     used[i] = true;
-    const uint64_t h = fast_hash(entries[i], st.seed);
+    const uint64_t h =
+        fold ? fast_hash_folded(entries[i], st.seed) : fast_hash(entries[i], st.seed);
     const uint64_t pilot = st.pilots[fast_bucket(h, buckets)];
     check(fast_slot(h, pilot, static_cast<uint32_t>(n)) == slot,
           "key does not land in its fast slot");
     check(st.tags[slot] == fast_tag(h), "fast tag differs from the key's");
+  }
+}
+
+// No two keys of a table that ignores case are equal but for it: each has
+// an ASCII case, and the folded encodings of two keys of one kind differ.
+void check_folded_keys(std::span<const Entry> entries) {
+  auto text = [](const ParsedKey& k) -> std::string {
+    if (const auto* s = std::get_if<std::string>(&k.value)) return *s;
+    const auto& b = std::get<std::vector<uint8_t>>(k.value);
+    return std::string(b.begin(), b.end());
+  };
+  // Quadratic, so only for the bodies a fuzzer makes small.
+  if (entries.size() > 64) return;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    check(has_ascii_case(entries[i].key.parsed), "a key without ASCII case ignores it");
+    for (size_t j = 0; j < i; ++j)
+      check(!ascii_folded_equal(text(entries[i].key.parsed), text(entries[j].key.parsed)),
+            "two keys equal but for ASCII case");
   }
 }
 
@@ -76,46 +100,94 @@ std::vector<uint32_t> spans_of(const TokenStream& s) {
   return out;
 }
 
+// Whether the body opens with a table option, which only the fast and
+// ordered families take.
+bool opens_with_option(const TokenStream& input) {
+  ExprArena arena;
+  Parser p(input, arena);
+  return p.take_inner_attribute() != nullptr;
+}
+
 // The table of the body under family F, laid out afresh, against what the
 // expansion emitted.
 template <class F>
 void check_expansion(const TokenStream& input, const TokenStream& out, Family family, bool set) {
   const char* what = family == Family::Fast ? (set ? "zuk_fast_set output" : "zuk_fast_map output")
-                                            : (set ? "zuk_set output" : "zuk_map output");
-  const char* type = family == Family::Fast ? (set ? "FastSet" : "FastMap") : (set ? "Set" : "Map");
+                     : family == Family::Ordered
+                         ? (set ? "zuk_ordered_set output" : "zuk_ordered_map output")
+                         : (set ? "zuk_set output" : "zuk_map output");
+  const char* type = family == Family::Fast      ? (set ? "FastSet" : "FastMap")
+                     : family == Family::Ordered ? (set ? "OrderedSet" : "OrderedMap")
+                                                 : (set ? "Set" : "Map");
   check(out.size() == 5 && out[0].is_ident("zuk") && out[3].is_ident(type), what,
         "not a table expression");
 
-  auto parsed = set ? parse_set(input) : parse_map(input);
+  const bool options = family != Family::SipHash;
+  auto parsed = set ? parse_set(input, options) : parse_map(input, options);
   check(parsed.index() == 0, what, "table for a body that does not parse");
   std::span<const Entry> entries(std::get<0>(parsed).entries);
-  typename F::State state = generate_table<F>(entries);
-  check_table(entries, state);
-  TokenStream table = emit(entries, state);
+  const bool fold = std::get<0>(parsed).options.ignore_ascii_case;
+  TokenStream table;
+  if constexpr (std::is_same_v<F, SipHashFamily>) {
+    HashState state = generate_table<F>(entries);
+    check_table(entries, state);
+    table = emit(entries, state);
+  } else {
+    FastState state = fold ? generate_table<FoldedFastFamily>(entries) : generate_table<F>(entries);
+    check_table(entries, state, fold);
+    if (fold) check_folded_keys(entries);
+    table = family == Family::Fast && !fold
+                ? emit(entries, state)
+                : build_fast_table(entries, state, family == Family::Ordered, fold);
+  }
   if (set) table = build_set(family, std::move(table));
   check(same_tokens(out, table), what, "emitted table differs from the emitter's");
 }
 
-void expand_and_check(const TokenStream& input, bool set) {
-  Outcome sip = run(input, Family::SipHash, set);
+// Two families' outcomes for one body: the same panic, or the same errors
+// at the same spans, or a table from each.
+void check_same_front_end(const Outcome& a, const Outcome& b, const char* families) {
+  check(a.panic == b.panic, families, a.panic.value_or("none"));
+  if (a.panic) return;
+  const bool a_errors = a.tokens[0].is_ident("compile_error");
+  const bool b_errors = b.tokens[0].is_ident("compile_error");
+  check(a_errors == b_errors, families, "one reports errors, the other builds a table");
+  if (a_errors)
+    check(same_tokens(a.tokens, b.tokens) && spans_of(a.tokens) == spans_of(b.tokens), families,
+          "different errors");
+}
+
+void expand_and_check(const TokenStream& input, bool set, bool sip = true) {
   Outcome fast = run(input, Family::Fast, set);
-  check(sip.panic == fast.panic, "the families panic differently", sip.panic.value_or("none"));
-  if (sip.panic) return;
-  for (const Outcome* o : {&sip, &fast}) {
+  Outcome ordered = run(input, Family::Ordered, set);
+  check_same_front_end(fast, ordered, "fast and ordered");
+  std::optional<Outcome> siphash;
+  if (sip && !opens_with_option(input)) {
+    siphash = run(input, Family::SipHash, set);
+    check_same_front_end(*siphash, fast, "SipHash and fast");
+  }
+  if (fast.panic) return;
+  for (const Outcome* o : {&fast, &ordered}) {
     StreamStats st = check_stream(o->tokens, "expansion");
     check(st.depth <= kMaxNesting + 8, "expansion nests too deep");
     check(!o->tokens.empty(), "empty expansion");
   }
-  const bool sip_errors = sip.tokens[0].is_ident("compile_error");
-  const bool fast_errors = fast.tokens[0].is_ident("compile_error");
-  check(sip_errors == fast_errors, "one family reports errors, the other builds a table");
-  if (sip_errors) {
-    check(same_tokens(sip.tokens, fast.tokens) && spans_of(sip.tokens) == spans_of(fast.tokens),
-          "the families report different errors");
-    return;
-  }
-  check_expansion<SipHashFamily>(input, sip.tokens, Family::SipHash, set);
+  if (fast.tokens[0].is_ident("compile_error")) return;
+  if (siphash) check_expansion<SipHashFamily>(input, siphash->tokens, Family::SipHash, set);
   check_expansion<FastFamily>(input, fast.tokens, Family::Fast, set);
+  check_expansion<FastFamily>(input, ordered.tokens, Family::Ordered, set);
+}
+
+// `#![ignore_ascii_case]` and the body.
+TokenStream ignoring_case(const TokenStream& input) {
+  TokenStream out;
+  out.push(make_punct('#', Spacing::Joint));
+  out.push(make_punct('!', Spacing::Alone));
+  TokenStream name;
+  name.push(make_ident("ignore_ascii_case"));
+  out.push(make_group(Delimiter::Bracket, std::move(name)));
+  out.append(input);
+  return out;
 }
 
 }  // namespace
@@ -125,5 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input) return 0;
   expand_and_check(*input, false);
   expand_and_check(*input, true);
+  const TokenStream folded = ignoring_case(*input);
+  expand_and_check(folded, false, false);
+  expand_and_check(folded, true, false);
   return 0;
 }

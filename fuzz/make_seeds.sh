@@ -45,14 +45,15 @@ if [[ -f "$fixtures/values.txt" ]]; then
 fi
 for f in "$fixtures"/*.rs; do put "$corpus/lexer" <"$f"; done
 
-# Bodies of the zuk_map!/zuk_set! invocations in the compile-fail cases.
+# Bodies of the zuk_map!/zuk_set! (and zuk_fast_map!/zuk_fast_set!)
+# invocations in the compile-fail cases.
 python3 - "$root/rust/e2e/compile-fail" "$scratch/body" <<'PY'
 import pathlib, re, sys
 src, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
 n = 0
 for case in sorted(src.glob("*.rs")) if src.is_dir() else []:
     text = case.read_text()
-    for m in re.finditer(r"zuk_(?:map|set)!\s*\{", text):
+    for m in re.finditer(r"zuk_(?:fast_)?(?:map|set)!\s*\{", text):
         depth, i = 1, m.end()
         while i < len(text) and depth:
             depth += {"{": 1, "}": -1}.get(text[i], 0)
@@ -75,6 +76,10 @@ done
 "$tool" "$corpus/bridge" 5 "$scratch"/body/*.rs
 "$tool" "$corpus/bridge" 6 "$scratch"/derive/*.rs
 "$tool" "$corpus/bridge" 7 "$scratch"/derive/*.rs
+"$tool" "$corpus/bridge" 8 "$scratch"/body/*.rs
+"$tool" "$corpus/bridge" 9 "$scratch"/body/*.rs
+"$tool" "$corpus/bridge" 10 "$scratch"/derive/*.rs
+"$tool" "$corpus/bridge" 11 "$scratch"/derive/*.rs
 "$tool" "$corpus/literal" literals "$scratch"/body/*.rs
 # Literals the compiler passes on although they do not decode.
 for lit in '"\q"' "'ab'" '1foo' '"a"x' '0x' '0b102' '1e' 'b"\u{41}"' "'\u{D800}'" \

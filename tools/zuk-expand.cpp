@@ -36,6 +36,8 @@ MODE
                prints the `macro_rules!` the wrapper defines
   fast-map, fast-set, derive-fast-map, derive-fast-set
                the same for zuk_fast_map! and zuk_fast_set!
+  ordered-map, ordered-set, derive-ordered-map, derive-ordered-set
+               the same for zuk_ordered_map! and zuk_ordered_set!
 
 FILE holds UTF-8 text; "-" or no FILE reads standard input.
 
@@ -377,18 +379,23 @@ int main(int argc, char** argv) {
     return usage_error("expected a mode and at most one file");
   }
   opt.mode = positional[0];
-  // [derive-][fast-]map|set
+  // [derive-][fast-|ordered-]map|set
   std::string_view kind = opt.mode;
   const bool derive = kind.starts_with("derive-");
   if (derive) kind.remove_prefix(7);
-  const zuk::Family family = kind.starts_with("fast-") ? zuk::Family::Fast : zuk::Family::SipHash;
+  const zuk::Family family = kind.starts_with("fast-")      ? zuk::Family::Fast
+                             : kind.starts_with("ordered-") ? zuk::Family::Ordered
+                                                            : zuk::Family::SipHash;
   if (family == zuk::Family::Fast) kind.remove_prefix(5);
+  if (family == zuk::Family::Ordered) kind.remove_prefix(8);
   if (kind != "map" && kind != "set") {
     return usage_error("unknown mode '" + opt.mode + "'");
   }
   if (positional.size() == 2) opt.path = positional[1];
   const bool set = kind == "set";
-  const char* fast = family == zuk::Family::Fast ? "fast-" : "";
+  const char* fast = family == zuk::Family::Fast      ? "fast-"
+                     : family == zuk::Family::Ordered ? "ordered-"
+                                                      : "";
   const std::string label = opt.path == "-" ? "<stdin>" : opt.path;
 
   std::string text;

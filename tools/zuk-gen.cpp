@@ -1,5 +1,6 @@
-// zuk-gen: writes a zuk::Map or zuk::Set table as Rust source from a file
-// of keys and values, with the same core, checks and layout as the macros.
+// zuk-gen: writes a zuk::Map or zuk::Set table (or a table of the fast or
+// ordered family) as Rust source from a file of keys and values, with the
+// same core, checks and layout as the macros.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kHelp =
     R"(usage: zuk-gen map|set --key-type TYPE [--value-type TYPE] [--name NAME]
+               [--family sip|fast|ordered] [--ignore-ascii-case]
                [INPUT|-] [-o FILE]
 
 Writes the Rust source of a zuk::Map or zuk::Set table whose keys (and
@@ -45,6 +47,13 @@ Options
   --value-type TYPE   the values' type (maps only, required there)
   --name NAME         write an item: pub static NAME: zuk::Map<K, V> = ...;
                       (without it, the bare expression)
+  --family FAMILY     sip (the default): zuk::Map / zuk::Set, as zuk_map!;
+                      fast: zuk::FastMap / zuk::FastSet, as zuk_fast_map!;
+                      ordered: zuk::OrderedMap / zuk::OrderedSet, as
+                      zuk_ordered_map!, entries in input order
+  --ignore-ascii-case keys found in any ASCII case (fast and ordered, text
+                      and byte keys), as #![ignore_ascii_case]: the key
+                      type is zuk::IgnoreAsciiCase<K>
   -o FILE             write to FILE (replaced only when all went well);
                       standard output without it
   --verbose           the time each step took, on standard error
@@ -68,10 +77,20 @@ int usage_error(const std::string& why) {
 
 struct Args {
   zuk::codegen::Table table = zuk::codegen::Table::Map;
-  std::optional<std::string> key_type, value_type, name, output;
+  std::optional<std::string> key_type, value_type, name, output, family;
   std::string input = "-";
   bool verbose = false;
+  bool ignore_ascii_case = false;
 };
+
+// The --family value; nullopt for an unknown one.
+std::optional<zuk::codegen::Family> family_named(const std::optional<std::string>& name) {
+  using zuk::codegen::Family;
+  if (!name || *name == "sip") return Family::Sip;
+  if (*name == "fast") return Family::Fast;
+  if (*name == "ordered") return Family::Ordered;
+  return std::nullopt;
+}
 
 // nullopt after printing a usage error.
 std::optional<Args> parse_args(int argc, char** argv, int& status) {
@@ -92,8 +111,9 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     if (flag == "--value-type") slot = &a.value_type;
     if (flag == "--name") slot = &a.name;
     if (flag == "-o" || flag == "--output") slot = &a.output;
-    if (arg == "--verbose") {
-      a.verbose = true;
+    if (flag == "--family") slot = &a.family;
+    if (arg == "--verbose" || arg == "--ignore-ascii-case") {
+      (arg == "--verbose" ? a.verbose : a.ignore_ascii_case) = true;
     } else if (slot) {
       if (arg.size() > flag.size()) {
         *slot = arg.substr(flag.size() + 1);
@@ -124,6 +144,10 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
   }
   if (a.table == zuk::codegen::Table::Set && a.value_type) {
     status = usage_error("a set has no --value-type");
+    return std::nullopt;
+  }
+  if (!family_named(a.family)) {
+    status = usage_error("unknown --family '" + *a.family + "' (sip, fast or ordered)");
     return std::nullopt;
   }
   if (a.name) {
@@ -307,6 +331,8 @@ int run(const Args& args) {
   const std::string value_type = args.value_type.value_or("");
   Options options;
   options.table = args.table;
+  options.family = *family_named(args.family);
+  options.ignore_ascii_case = args.ignore_ascii_case;
   options.key_type = *args.key_type;
   options.value_type = value_type;
   options.copy_texts = false;

@@ -1,6 +1,7 @@
 //! Writes the benchmark's tables as Rust source: for every key kind and size,
-//! a `zuk_map!` and a `zuk_fast_map!`, the same pairs as a sorted static
-//! array, the misses, and for text up to 4,096 keys a `match`. The keys come from a fixed seed (and the
+//! a `zuk_map!`, a `zuk_fast_map!` and a `zuk_ordered_map!`, the same pairs
+//! as a sorted static array, the misses, and for text a `zuk_fast_map!` that
+//! ignores ASCII case and, up to 4,096 keys, a `match`. The keys come from a fixed seed (and the
 //! word list), so every build benchmarks the same tables.
 //!
 //! Environment: ZUK_LOOKUP_SIZES (comma-separated, default
@@ -91,6 +92,11 @@ fn main() {
         .collect();
     words.sort();
     words.dedup();
+    // Words that differ only in ASCII case ("Polish", "polish") are one key
+    // of a table that ignores case: keep the first, so that every table
+    // holds the same keys and no miss is a hit there.
+    let mut folded = HashSet::new();
+    words.retain(|w| folded.insert(w.to_ascii_lowercase()));
 
     let mut rng = SplitMix(0x5eed_0f2e);
     rng.shuffle(&mut words);
@@ -227,6 +233,26 @@ fn emit(out: &mut String, cases: &mut String, kind: &Kind, n: usize) {
         writeln!(out, "{k} => {i},").unwrap();
     }
     writeln!(out, "}};").unwrap();
+    writeln!(
+        out,
+        "pub static ORDERED: zuk::OrderedMap<{key_type}, u32> = zuk::zuk_ordered_map! {{"
+    )
+    .unwrap();
+    for (i, k) in kind.keys.iter().enumerate() {
+        writeln!(out, "{k} => {i},").unwrap();
+    }
+    writeln!(out, "}};").unwrap();
+    if kind.text {
+        writeln!(
+            out,
+            "pub static FAST_CI: zuk::FastMap<zuk::IgnoreAsciiCase<{key_type}>, u32> = zuk::zuk_fast_map! {{\n#![ignore_ascii_case]"
+        )
+        .unwrap();
+        for (i, k) in kind.keys.iter().enumerate() {
+            writeln!(out, "{k} => {i},").unwrap();
+        }
+        writeln!(out, "}};").unwrap();
+    }
 
     let mut sorted: Vec<usize> = (0..n).collect();
     sorted.sort_by(|&a, &b| kind.order[a].cmp(&kind.order[b]));
@@ -260,13 +286,33 @@ fn emit(out: &mut String, cases: &mut String, kind: &Kind, n: usize) {
     } else {
         format!("None::<fn(&{}) -> Option<u32>>", kind.query_type)
     };
+    // The contenders of this crate's newer tables, written out here where
+    // their types are known: ordered for every kind, and for text the table
+    // that ignores ASCII case and what it would replace.
+    let q = if kind.text { "q.as_str()" } else { "q" };
+    let mut extras = format!(
+        "(crate::ORDERED, Box::new(|qs| crate::time(qs, |q| ORDERED.get({q}).copied()))),\n"
+    );
+    if kind.text {
+        extras.push_str(
+            "(crate::FAST_CI, Box::new(|qs| crate::time(qs, |q| FAST_CI.get(q.as_str()).copied()))),\n\
+             (crate::STD_LOWER, Box::new(|qs| crate::time(qs, |q| lower.get(q)))),\n\
+             (crate::BSEARCH_CI, Box::new(|qs| crate::time(qs, |q| crate::bsearch_ci(&folded, q)))),\n",
+        );
+    }
+    let text_tables = if kind.text {
+        "let lower = crate::LowerMap::new(&SORTED);\nlet folded = crate::folded_sorted(&SORTED);\n"
+    } else {
+        ""
+    };
     writeln!(
         out,
         "pub fn hot(b: &mut Bench) {{\n\
-         b.hot::<{marker}, _, _, _>(\"{name}\", &ZUK, &FAST, &SORTED, &MISSES, |q| ZUK.get(q).copied(), |q| FAST.get(q).copied(), {matcher});\n\
+         {text_tables}\
+         b.hot::<{marker}, _, _, _>(\"{name}\", &ZUK, &FAST, &SORTED, &MISSES, |q| ZUK.get(q).copied(), |q| FAST.get(q).copied(), {matcher}, vec![\n{extras}]);\n\
          }}\n\
          pub fn cold(b: &mut Bench) {{\n\
-         b.cold::<{marker}>(\"{name}\", &ZUK, &FAST, &SORTED, &MISSES);\n\
+         b.cold::<{marker}>(\"{name}\", &ZUK, &FAST, &ORDERED, &SORTED, &MISSES);\n\
          }}\n\
          }}",
         name = kind.name

@@ -2,7 +2,8 @@
 //! script and exposed through its C ABI.
 //!
 //! This crate is an implementation detail of the `zuk_map!`, `zuk_set!`,
-//! `zuk_fast_map!` and `zuk_fast_set!` macros and of Zuk's code generators: depend on `zuk` instead. It holds no
+//! `zuk_fast_map!`, `zuk_fast_set!`, `zuk_ordered_map!` and
+//! `zuk_ordered_set!` macros and of Zuk's code generators: depend on `zuk` instead. It holds no
 //! logic of its own; the declarations mirror `macros/include/zuk/bridge.h`,
 //! which also defines the token-buffer format.
 #![no_std]
@@ -27,6 +28,14 @@ pub const MODE_FAST_SET: u32 = 5;
 pub const MODE_DERIVE_FAST_MAP: u32 = 6;
 /// [`MODE_DERIVE_MAP`] for `zuk_fast_set!`.
 pub const MODE_DERIVE_FAST_SET: u32 = 7;
+/// Expand a `zuk_ordered_map!` body.
+pub const MODE_ORDERED_MAP: u32 = 8;
+/// Expand a `zuk_ordered_set!` body.
+pub const MODE_ORDERED_SET: u32 = 9;
+/// [`MODE_DERIVE_MAP`] for `zuk_ordered_map!`.
+pub const MODE_DERIVE_ORDERED_MAP: u32 = 10;
+/// [`MODE_DERIVE_MAP`] for `zuk_ordered_set!`.
+pub const MODE_DERIVE_ORDERED_SET: u32 = 11;
 
 /// `*output` holds an output token buffer.
 pub const OK: i32 = 0;
@@ -46,6 +55,12 @@ pub const TABLE_SET: u32 = 1;
 #[cfg(feature = "codegen")]
 /// The table family of `zuk::Map` and `zuk::Set`.
 pub const FAMILY_SIP: u32 = 0;
+/// The table family of `zuk::FastMap` and `zuk::FastSet`.
+pub const FAMILY_FAST: u32 = 1;
+/// The table family of `zuk::OrderedMap` and `zuk::OrderedSet`.
+pub const FAMILY_ORDERED: u32 = 2;
+/// OR-ed into a family: keys that a lookup finds in any ASCII case.
+pub const CODEGEN_IGNORE_ASCII_CASE: u32 = 1 << 16;
 
 #[cfg(feature = "codegen")]
 /// How [`zuk_codegen_entry`] is given its key, as in `bridge.h`: a Rust

@@ -21,6 +21,107 @@ fn main() -> Result<()> {
     large(&out)?;
     typed(&out)?;
     kinds(&manifest.join("../../tools/tests/fixtures/kinds.tsv"), &out)?;
+    families(&manifest.join("../../tools/tests/fixtures/kinds.tsv"), &out)?;
+    Ok(())
+}
+
+/// The kinds fixture's tables again for the fast and ordered families, and
+/// header names that ignore ASCII case in both, each also as the macro's
+/// table over the same keys.
+fn families(fixture: &Path, out: &Path) -> Result<()> {
+    use zuk_codegen::{Family, Options};
+    let text = fs::read_to_string(fixture)?;
+    let (mut generated, mut macros, mut names) = (String::new(), String::new(), String::new());
+    let mut sections: Vec<(Vec<String>, Vec<String>)> = Vec::new();
+    for line in text.lines() {
+        if let Some(header) = line.strip_prefix("// table\t") {
+            sections.push((header.split('\t').map(String::from).collect(), Vec::new()));
+        } else if !line.starts_with("//") && !line.is_empty() {
+            sections
+                .last_mut()
+                .expect("a section header first")
+                .1
+                .push(line.to_string());
+        }
+    }
+    let headers = [
+        "Host",
+        "Content-Type",
+        "content-length",
+        "ACCEPT",
+        "X-Forwarded-For",
+        "Été",
+        "été",
+    ];
+    sections.push((
+        ["HEADERS", "map", "&'static str", "u8"]
+            .map(String::from)
+            .to_vec(),
+        headers
+            .iter()
+            .enumerate()
+            .map(|(i, h)| format!("{:?}\t{}", h, i))
+            .collect(),
+    ));
+    sections.push((
+        ["MAGIC", "set", "&'static [u8]"].map(String::from).to_vec(),
+        ["b\"GIF8\"", "b\"\\x89png\"", "b\"%Pdf-\""]
+            .map(String::from)
+            .to_vec(),
+    ));
+    for (header, lines) in &sections {
+        let (name, kind, key_type) = (&header[0], &header[1], &header[2]);
+        let fold = name == "HEADERS" || name == "MAGIC";
+        for (family, label) in [(Family::Fast, "Fast"), (Family::Ordered, "Ordered")] {
+            let options = Options::new(family).ignore_ascii_case(fold);
+            let item = format!("{}_{}", name, label.to_uppercase());
+            let key = if fold {
+                format!("zuk::IgnoreAsciiCase<{}>", key_type)
+            } else {
+                key_type.clone()
+            };
+            let option = if fold { "#![ignore_ascii_case]\n" } else { "" };
+            let mut body = String::new();
+            let (ty, source, table) = if kind == "map" {
+                let mut map = zuk_codegen::Map::with_options(key_type, &header[3], options);
+                for line in lines {
+                    let (k, v) = line.rsplit_once('\t').expect("key<TAB>value");
+                    map.entry(k, v)?;
+                    writeln!(body, "    {} => {},", k, v)?;
+                }
+                (
+                    format!("zuk::{}Map<{}, {}>", label, key, header[3]),
+                    map.build()?,
+                    "map",
+                )
+            } else {
+                let mut set = zuk_codegen::Set::with_options(key_type, options);
+                for k in lines {
+                    set.entry(k)?;
+                    writeln!(body, "    {},", k)?;
+                }
+                (format!("zuk::{}Set<{}>", label, key), set.build()?, "set")
+            };
+            writeln!(generated, "pub static {}: {} = {};", item, ty, source)?;
+            writeln!(
+                macros,
+                "pub static {}: {} = zuk::zuk_{}_{}! {{\n{}{}}};",
+                item,
+                ty,
+                label.to_lowercase(),
+                table,
+                option,
+                body
+            )?;
+            writeln!(names, "{},", item)?;
+        }
+    }
+    fs::write(out.join("families_generated.rs"), generated)?;
+    fs::write(out.join("families_macro.rs"), macros)?;
+    fs::write(
+        out.join("families_names.rs"),
+        format!("for_each_table! {{ {} }}\n", names),
+    )?;
     Ok(())
 }
 

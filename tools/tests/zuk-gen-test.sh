@@ -152,6 +152,46 @@ expect empty 0 'pub static NONE: zuk::Set<u8> = {
     }
 };' set --key-type u8 --name NONE
 
+# ---- the fast and ordered families ------------------------------------------
+# Keys that ignore ASCII case: duplicates fold, the keys are wrapped, an
+# ordered table keeps its input order (indices per slot, entries as given).
+input="\"Host\"${T}1
+\"Accept\"${T}2
+\"HOST\"${T}3"
+expect folded-duplicate 1 '<stdin>:3.1-3.7: error: duplicate key' map --key-type '&str' --value-type u8 \
+  --family fast --ignore-ascii-case
+input="\"Host\"${T}1
+\"Accept\"${T}2"
+expect ordered-ignore-case 0 'pub static H: zuk::OrderedMap<zuk::IgnoreAsciiCase<&'"'"'static str>, u8> = {
+    static ZUK_PILOTS: [u64; 1] = [1u64];
+    static ZUK_TAGS: [u8; 2] = [223u8, 119u8];
+    static ZUK_INDICES: [u32; 2] = [1u32, 0u32];
+    static ZUK_ENTRIES: [(zuk::IgnoreAsciiCase<&str>, u8); 2] = [
+        (zuk::IgnoreAsciiCase("Host"), 1),
+        (zuk::IgnoreAsciiCase("Accept"), 2),
+    ];
+    zuk::OrderedMap {
+        seed: 3213172566270843353u64,
+        pilots: zuk::Slice::Static(&ZUK_PILOTS),
+        tags: zuk::Slice::Static(&ZUK_TAGS),
+        indices: zuk::Slice::Static(&ZUK_INDICES),
+        entries: zuk::Slice::Static(&ZUK_ENTRIES),
+    }
+};' map --key-type '&str' --value-type u8 --family ordered --ignore-ascii-case --name H
+input="1u8"
+expect ignore-case-key-type 2 'zuk-gen: --key-type: unsupported key type `u8` for ignore_ascii_case: only text and byte keys have an ASCII case' \
+  set --key-type u8 --family fast --ignore-ascii-case
+expect ignore-case-sip 2 'zuk-gen: --key-type: ignore_ascii_case needs the fast or the ordered family: zuk::Map and zuk::Set compare keys exactly' \
+  set --key-type '&str' --ignore-ascii-case
+expect bad-family 2 "zuk-gen: unknown --family 'slow' (sip, fast or ordered)
+(try zuk-gen --help)" set --key-type u8 --family slow
+# Long arrays of short literals, as rustfmt packs them.
+seq 1 2000 | sed 's/$/u16/' | "$gen" set --key-type u16 --family ordered --name BIG >"$tmp/big.rs" ||
+  fail "ordered: 2000 keys"
+if [ -x "$rustfmt" ]; then
+  "$rustfmt" --edition 2021 --check "$tmp/big.rs" >/dev/null || fail "ordered: rustfmt would change the table"
+fi
+
 # ---- usage -----------------------------------------------------------------
 expect bad-key-type 2 "zuk-gen: --key-type: unsupported key type \`String\`: a key type is one of &'static str, &'static [u8], &'static [u8; N], [u8; N], char, bool, i8 to i128 or u8 to u128" map --key-type String --value-type u8
 expect bad-value-type 2 'zuk-gen: --value-type: invalid value type `Vec<u8`: unexpected end of input, expected `>`' map --key-type u8 --value-type 'Vec<u8'

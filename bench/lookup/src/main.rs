@@ -1,5 +1,6 @@
-//! Lookup speed of `zuk::Map` and `zuk::FastMap` against the maps they would
-//! replace.
+//! Lookup speed of `zuk::Map`, `zuk::FastMap` and `zuk::OrderedMap` against
+//! the maps they would replace, and of a `zuk::FastMap` that ignores ASCII
+//! case against the case-sensitive one and the usual ways to ignore case.
 //!
 //! Every case (key kind, table size) is timed in rounds; in each round every
 //! contender looks up the same 16,384 shuffled queries, hits and misses
@@ -27,7 +28,7 @@ use std::io::{IsTerminal, Write as _};
 use std::process::Command;
 use std::time::Instant;
 
-use zuk::{FastMap, KeyEq, Map, Slice, ZukHash};
+use zuk::{FastMap, KeyEq, Map, OrderedMap, Slice, ZukHash};
 
 include!(concat!(env!("OUT_DIR"), "/cases.rs"));
 
@@ -198,11 +199,68 @@ impl SplitMix {
     }
 }
 
+/// A `HashMap` of lower-cased keys, looked up with the query lower-cased
+/// first (into a buffer on the stack: no allocation per lookup).
+pub struct LowerMap(HashMap<Vec<u8>, u32>);
+
+impl LowerMap {
+    pub fn new(sorted: &[(&'static str, u32)]) -> LowerMap {
+        LowerMap(
+            sorted
+                .iter()
+                .map(|(k, v)| (k.to_ascii_lowercase().into_bytes(), *v))
+                .collect(),
+        )
+    }
+
+    #[inline]
+    pub fn get(&self, q: &str) -> Option<u32> {
+        let mut buf = [0u8; 64];
+        let q = q.as_bytes();
+        match buf.get_mut(..q.len()) {
+            Some(lower) => {
+                for (l, c) in lower.iter_mut().zip(q) {
+                    *l = c.to_ascii_lowercase();
+                }
+                self.0.get(&*lower).copied()
+            }
+            None => self.0.get(&q.to_ascii_lowercase()).copied(),
+        }
+    }
+}
+
+/// The pairs sorted by their keys lower-cased, for `bsearch_ci`.
+pub fn folded_sorted(sorted: &[(&'static str, u32)]) -> Vec<(&'static str, u32)> {
+    let mut v = sorted.to_vec();
+    v.sort_by(|a, b| cmp_ignore_ascii_case(a.0, b.0));
+    v
+}
+
+fn cmp_ignore_ascii_case(a: &str, b: &str) -> std::cmp::Ordering {
+    let a = a.as_bytes().iter().map(u8::to_ascii_lowercase);
+    a.cmp(b.as_bytes().iter().map(u8::to_ascii_lowercase))
+}
+
+/// A binary search in the folded order, the match confirmed with
+/// `eq_ignore_ascii_case`.
+#[inline]
+pub fn bsearch_ci(folded: &[(&'static str, u32)], q: &str) -> Option<u32> {
+    let i = folded
+        .binary_search_by(|e| cmp_ignore_ascii_case(e.0, q))
+        .ok()?;
+    let (k, v) = folded[i];
+    if k.eq_ignore_ascii_case(q) {
+        Some(v)
+    } else {
+        None
+    }
+}
+
 /// Times one pass over the queries: nanoseconds per lookup and a checksum of
 /// the values found, so that no lookup can be dropped and all contenders can
 /// be checked against each other.
 #[inline(never)]
-fn time<T, F: Fn(&T) -> Option<u32>>(queries: &[T], lookup: F) -> (f64, u64) {
+pub fn time<T, F: Fn(&T) -> Option<u32>>(queries: &[T], lookup: F) -> (f64, u64) {
     let start = Instant::now();
     let mut sum = 0u64;
     for q in queries {
@@ -249,6 +307,11 @@ const FX: &str = "fx";
 const BTREE: &str = "BTreeMap";
 const BSEARCH: &str = "bsearch";
 const MATCH: &str = "match";
+pub const ORDERED: &str = "ordered";
+const ORDERED_REF: &str = "ordered &OrderedMap";
+pub const FAST_CI: &str = "fast ci";
+pub const STD_LOWER: &str = "std lower";
+pub const BSEARCH_CI: &str = "bsearch ci";
 
 impl Bench {
     /// Runs the rounds over `contenders` and records their timings.
@@ -310,7 +373,7 @@ impl Bench {
     }
 
     #[allow(clippy::too_many_arguments)]
-    pub fn hot<K: Kind, S, F, M>(
+    pub fn hot<'e, K: Kind, S, F, M>(
         &mut self,
         kind: &'static str,
         map: &'static Map<K::Key, u32>,
@@ -320,6 +383,7 @@ impl Bench {
         zuk_static: S,
         fast_static: F,
         matcher: Option<M>,
+        extras: Contenders<'e, K::Owned>,
     ) where
         S: Fn(&K::Q) -> Option<u32>,
         F: Fn(&K::Q) -> Option<u32>,
@@ -380,6 +444,7 @@ impl Bench {
         if let Some(m) = &matcher {
             contenders.push((MATCH, Box::new(move |qs| time(qs, |q| m(q.borrow())))));
         }
+        contenders.extend(extras);
         self.run(
             "hot",
             kind,
@@ -397,6 +462,7 @@ impl Bench {
         kind: &'static str,
         map: &'static Map<K::Key, u32>,
         fast: &'static FastMap<K::Key, u32>,
+        ordered: &'static OrderedMap<K::Key, u32>,
         sorted: &'static [(K::Key, u32)],
         miss_pool: &'static [K::Key],
     ) {
@@ -427,6 +493,21 @@ impl Bench {
                 tags: Slice::Static(Vec::leak(fast.tags.to_vec())),
                 entries: Slice::Static(Vec::leak(
                     fast.entries.iter().map(|(k, v)| (K::copy(k), *v)).collect(),
+                )),
+            })
+            .collect();
+        let ordered_maps: Vec<OrderedMap<K::Key, u32>> = (0..copies)
+            .map(|_| OrderedMap {
+                seed: ordered.seed,
+                pilots: Slice::Static(Vec::leak(ordered.pilots.to_vec())),
+                tags: Slice::Static(Vec::leak(ordered.tags.to_vec())),
+                indices: Slice::Static(Vec::leak(ordered.indices.to_vec())),
+                entries: Slice::Static(Vec::leak(
+                    ordered
+                        .entries
+                        .iter()
+                        .map(|(k, v)| (K::copy(k), *v))
+                        .collect(),
                 )),
             })
             .collect();
@@ -469,6 +550,10 @@ impl Bench {
             (
                 FAST_REF,
                 Box::new(|qs| time(qs, |(c, q)| fast_maps[*c].get(q.borrow()).copied())),
+            ),
+            (
+                ORDERED_REF,
+                Box::new(|qs| time(qs, |(c, q)| ordered_maps[*c].get(q.borrow()).copied())),
             ),
             (
                 STD,
@@ -572,10 +657,13 @@ fn llc_bytes() -> usize {
 }
 
 const CONTENDERS: [&str; 9] = [ZUK, ZUK_REF, FAST, FAST_REF, STD, FX, BTREE, BSEARCH, MATCH];
+/// Contenders that only the tables of their own compare with.
+const NEWER: [&str; 5] = [ORDERED, ORDERED_REF, FAST_CI, STD_LOWER, BSEARCH_CI];
 
 fn intern(name: &str) -> &'static str {
     CONTENDERS
         .iter()
+        .chain(&NEWER)
         .copied()
         .find(|c| *c == name)
         .expect("a contender")
@@ -1166,6 +1254,8 @@ fn main() {
     report.push_str(&goals(&bench.rows));
     report.push('\n');
     report.push_str(&fast_goals(&bench.rows));
+    report.push('\n');
+    newer_report(&bench.rows, &mut report);
     print!("{report}");
     std::io::stdout().flush().unwrap();
     if let Some(path) = tsv_path {
@@ -1182,4 +1272,127 @@ fn progress(mode: &str, case: &Case) {
 
 fn mode_has(rows: &[Row], mode: &str) -> bool {
     rows.iter().any(|r| r.mode == mode)
+}
+
+/// One table's ratios to the contenders it replaces, for one mode, hits or
+/// misses, as Markdown: `subject` ns, then subject/each of `against`.
+fn ratio_table(rows: &[Row], mode: &str, hits: bool, subject: &str, against: &[&str]) -> String {
+    let mut out = String::new();
+    let mut cases: Vec<(&str, usize)> = rows
+        .iter()
+        .filter(|r| r.mode == mode && r.contender == subject)
+        .map(|r| (r.kind, r.n))
+        .collect();
+    cases.dedup();
+    if cases.is_empty() {
+        return out;
+    }
+    write!(out, "| keys | n | {subject} ns |").unwrap();
+    for c in against {
+        write!(out, " /{c} |").unwrap();
+    }
+    out.push('\n');
+    out.push_str("|---|---|---:");
+    out.push_str(&"|---:".repeat(against.len()));
+    out.push_str("|\n");
+    for (kind, n) in cases {
+        let row = |c: &str| {
+            rows.iter()
+                .find(|r| r.mode == mode && r.kind == kind && r.n == n && r.contender == c)
+        };
+        let s = row(subject).unwrap();
+        write!(
+            out,
+            "| {} | {n} | {} |",
+            kind_label(kind),
+            fmt_ns(median(if hits { &s.hit } else { &s.miss }))
+        )
+        .unwrap();
+        for c in against {
+            match row(c) {
+                Some(r) => write!(out, " {} |", fmt_ratio(ratio(s, r, hits))).unwrap(),
+                None => out.push_str(" - |"),
+            }
+        }
+        out.push('\n');
+    }
+    out
+}
+
+/// The goals of the ordered tables and of the tables that ignore ASCII
+/// case: the worst median ratio over the cases, hits and misses each.
+fn newer_goals(rows: &[Row]) -> String {
+    let worst = |mode: &str, subject: &str, against: &str, hits: bool| {
+        rows.iter()
+            .filter(|r| r.mode == mode && r.contender == subject)
+            .filter_map(|s| {
+                let b = rows.iter().find(|r| {
+                    r.mode == mode && r.kind == s.kind && r.n == s.n && r.contender == against
+                })?;
+                Some((ratio(s, b, hits).0, format!("{} {}", s.kind, s.n)))
+            })
+            .max_by(|a, b| a.0.total_cmp(&b.0))
+    };
+    let mut out = String::new();
+    out.push_str("| median of per-round ratios | limit | hits: worst | misses: worst |\n");
+    out.push_str("|---|---:|---|---|\n");
+    let goals = [
+        ("ordered/fast, hot", "hot", ORDERED, FAST, 1.15),
+        ("ordered/fast, cold", "cold", ORDERED_REF, FAST_REF, 1.15),
+        ("fast ci/fast, hot", "hot", FAST_CI, FAST, 1.3),
+    ];
+    for (name, mode, subject, against, limit) in goals {
+        let cell = |hits| match worst(mode, subject, against, hits) {
+            Some((r, at)) => format!(
+                "{r:.2} ({at}) {}",
+                if r <= limit { "met" } else { "**not met**" }
+            ),
+            None => "-".into(),
+        };
+        writeln!(
+            out,
+            "| {name} | {limit:.2} | {} | {} |",
+            cell(true),
+            cell(false)
+        )
+        .unwrap();
+    }
+    out
+}
+
+/// The report's sections for the ordered tables and those that ignore case.
+fn newer_report(rows: &[Row], report: &mut String) {
+    for (mode, hits) in [
+        ("hot", true),
+        ("hot", false),
+        ("cold", true),
+        ("cold", false),
+    ] {
+        let (subject, against) = if mode == "hot" {
+            (ORDERED, vec![FAST, FX, STD])
+        } else {
+            (ORDERED_REF, vec![FAST_REF, FX, STD])
+        };
+        let t = ratio_table(rows, mode, hits, subject, &against);
+        if !t.is_empty() {
+            writeln!(
+                report,
+                "### zuk_ordered_map!, {mode}, {}\n\n{t}",
+                if hits { "hits" } else { "misses" }
+            )
+            .unwrap();
+        }
+    }
+    for hits in [true, false] {
+        let t = ratio_table(rows, "hot", hits, FAST_CI, &[FAST, STD_LOWER, BSEARCH_CI]);
+        if !t.is_empty() {
+            writeln!(
+                report,
+                "### zuk_fast_map! with #![ignore_ascii_case], hot, {}\n\n{t}",
+                if hits { "hits" } else { "misses" }
+            )
+            .unwrap();
+        }
+    }
+    report.push_str(&newer_goals(rows));
 }

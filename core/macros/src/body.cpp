@@ -23,23 +23,55 @@ ParseError over_expr(const Expr& e, std::string text, ErrorKind kind) {
   return ParseError::over(e.first_span(), e.last_span(), std::move(text), kind);
 }
 
-Key parse_key(Parser& p) {
+constexpr const char* kIgnoreAsciiCase = "ignore_ascii_case";
+
+Key parse_key(Parser& p, const TableOptions& options) {
   const Expr* expr = p.parse_expr();
   std::variant<ParsedKey, ParseError> key = classify_key(*expr);
   if (auto* e = std::get_if<ParseError>(&key)) throw ParseFailure{std::move(*e)};
+  if (options.ignore_ascii_case && !has_ascii_case(std::get<ParsedKey>(key))) {
+    throw ParseFailure{over_expr(*expr,
+                                 "unsupported key for `ignore_ascii_case`: only string, "
+                                 "byte-string and byte-array keys have an ASCII case",
+                                 ErrorKind::NoAsciiCase)};
+  }
   return Key{std::move(std::get<ParsedKey>(key)), expr};
+}
+
+// `#![ignore_ascii_case]`, any number of times, at the head of the body.
+TableOptions parse_table_options(Parser& p) {
+  TableOptions options;
+  while (const Group* g = p.take_inner_attribute()) {
+    const TokenStream& inside = g->stream;
+    const Ident* name = inside.size() == 1 ? inside[0].ident() : nullptr;
+    if (!name) {
+      Span start = inside.empty() ? g->span : inside[0].span();
+      Span end = inside.empty() ? g->span : inside[inside.size() - 1].span();
+      throw ParseFailure{ParseError::over(
+          start, end, "expected a table option: `ignore_ascii_case`", ErrorKind::TableOption)};
+    }
+    if (name->text.view() != kIgnoreAsciiCase) {
+      throw ParseFailure{ParseError::at(
+          name->span,
+          "unknown table option `" + name->text.str() + "`; the option is `ignore_ascii_case`",
+          ErrorKind::TableOption)};
+    }
+    options.ignore_ascii_case = true;
+  }
+  return options;
 }
 
 // The list loop shared by both bodies; `value` parses what follows a key.
 // `most` bounds the number of entries (from the trees an entry needs at
 // least), so that the list is allocated once.
 template <class ParseValue>
-std::vector<Entry> parse_list(Parser& p, size_t most, ParseValue value) {
+std::vector<Entry> parse_list(Parser& p, size_t most, const TableOptions& options,
+                              ParseValue value) {
   std::vector<Entry> entries;
   entries.reserve(most);
   while (!p.at_end()) {
     // Braced initialisers run in order: the key, then its value.
-    entries.push_back(Entry{parse_key(p), value(p)});
+    entries.push_back(Entry{parse_key(p, options), value(p)});
     if (p.at_end()) break;
     p.expect_comma();
   }
@@ -75,9 +107,13 @@ class KeyEncoding {
     return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
   }
 
+  // Equal once ASCII capitals are taken as lower-case letters.
+  bool folded_equal(const KeyEncoding& b) const { return ascii_folded_equal(view(), b.view()); }
+
   // 64 bits for a hash table: any spread will do, since a match is
-  // confirmed on the bytes.
-  uint64_t hash() const {
+  // confirmed on the bytes. Folded, keys equal but for ASCII case hash alike.
+  uint64_t hash(bool fold = false) const {
+    const auto word = [fold](uint64_t w) { return fold ? fast_detail::fold_ascii_word(w) : w; };
     auto mix = [](uint64_t h, uint64_t w) {
       h ^= w;
       h *= 0x9E3779B97F4A7C15ULL;
@@ -88,12 +124,12 @@ class KeyEncoding {
     for (; i + 8 <= size_; i += 8) {
       uint64_t w;
       std::memcpy(&w, data_ + i, 8);
-      h = mix(h, w);
+      h = mix(h, word(w));
     }
     if (i < size_) {
       uint64_t w = 0;
       std::memcpy(&w, data_ + i, size_ - i);
-      h = mix(h, w ^ (uint64_t{1} << 63));
+      h = mix(h, word(w) ^ (uint64_t{1} << 63));
     }
     // The finaliser of MurmurHash3, so that the low bits depend on all.
     h ^= h >> 33;
@@ -104,6 +140,8 @@ class KeyEncoding {
   }
 
  private:
+  std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
   unsigned char buf_[16];
@@ -121,7 +159,15 @@ struct KeyFaults {
 
 constexpr uint32_t kEndOfChain = UINT32_MAX;
 
-KeyFaults find_key_faults(std::span<const Entry> entries) {
+// Keys of one kind that are equal, or equal but for ASCII case when `fold`.
+bool same_key(const ParsedKey& a, const ParsedKey& b, bool fold) {
+  if (!fold || a.kind() != b.kind()) return a == b;
+  return KeyEncoding(a).folded_equal(KeyEncoding(b));
+}
+
+// With `fold` (a table that ignores ASCII case), keys are compared and their
+// encodings matched as folded.
+KeyFaults find_key_faults(std::span<const Entry> entries, bool fold = false) {
   KeyFaults faults;
   const size_t n = entries.size();
   // Past 32-bit indexes there is only the entry count's error to give.
@@ -146,7 +192,7 @@ KeyFaults find_key_faults(std::span<const Entry> entries) {
   constexpr size_t kAhead = 16;
   uint64_t ahead[kAhead];
   auto hash_of = [&](size_t k) {
-    uint64_t h = KeyEncoding(entries[k].key.parsed).hash();
+    uint64_t h = KeyEncoding(entries[k].key.parsed).hash(fold);
     __builtin_prefetch(&table[h & mask]);
     return h;
   };
@@ -165,12 +211,13 @@ KeyFaults find_key_faults(std::span<const Entry> entries) {
       }
       if (slot.tag != tag) continue;
       const size_t first = slot.first_plus_one - 1;
-      if (!(KeyEncoding(entries[first].key.parsed) == enc)) continue;
+      const KeyEncoding first_enc(entries[first].key.parsed);
+      if (fold ? !first_enc.folded_equal(enc) : !(first_enc == enc)) continue;
       if (!faults.clash) faults.clash = std::pair{first, j};
       if (next.empty()) next.assign(n, kEndOfChain);
       size_t member = first;
       for (;;) {
-        if (entries[member].key.parsed == key) {
+        if (same_key(entries[member].key.parsed, key, fold)) {
           faults.duplicate = j;
           return faults;
         }
@@ -214,8 +261,9 @@ ParseError clash_error(std::span<const Entry> entries, std::pair<size_t, size_t>
 
 // Everything after the list: duplicates, encoding clashes, the whole-input
 // rule, and the slot arithmetic's size bound.
-std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries) {
-  KeyFaults faults = find_key_faults(entries);
+std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries,
+                                     const TableOptions& options) {
+  KeyFaults faults = find_key_faults(entries, options.ignore_ascii_case);
   if (faults.duplicate) return duplicate_error(entries, *faults.duplicate);
   if (faults.clash) return clash_error(entries, *faults.clash);
   std::optional<Span> leftover = p.first_unread();
@@ -227,15 +275,17 @@ std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> ent
 
 // `trees` is the fewest top-level trees an entry takes, its comma included.
 template <class Body, class ParseValue>
-std::variant<Body, ParseError> parse_body(const TokenStream& tokens, size_t trees,
+std::variant<Body, ParseError> parse_body(const TokenStream& tokens, size_t trees, bool options,
                                           ParseValue value) {
   auto arena = std::make_unique<ExprArena>();
   try {
     Parser p(tokens, *arena);
-    std::vector<Entry> entries =
-        parse_list(p, (tokens.size() + 1) / trees, [&](Parser& q) { return value(q, *arena); });
-    if (auto e = check_body(p, entries)) return std::move(*e);
-    return Body{std::move(entries), std::move(arena)};
+    TableOptions table;
+    if (options) table = parse_table_options(p);
+    std::vector<Entry> entries = parse_list(p, (tokens.size() + 1) / trees, table,
+                                            [&](Parser& q) { return value(q, *arena); });
+    if (auto e = check_body(p, entries, table)) return std::move(*e);
+    return Body{std::move(entries), std::move(arena), table};
   } catch (ParseFailure& f) {
     return std::move(f.error);
   }
@@ -243,18 +293,18 @@ std::variant<Body, ParseError> parse_body(const TokenStream& tokens, size_t tree
 
 }  // namespace
 
-std::variant<Map, ParseError> parse_map(const TokenStream& body) {
+std::variant<Map, ParseError> parse_map(const TokenStream& body, bool options) {
   // `KEY => VALUE,`
-  return parse_body<Map>(body, 5, [](Parser& p, ExprArena&) {
+  return parse_body<Map>(body, 5, options, [](Parser& p, ExprArena&) {
     p.expect_fat_arrow();
     return p.parse_expr();
   });
 }
 
-std::variant<Set, ParseError> parse_set(const TokenStream& body) {
+std::variant<Set, ParseError> parse_set(const TokenStream& body, bool options) {
   const Expr* unit = nullptr;
   // `KEY,`
-  return parse_body<Set>(body, 2, [&unit](Parser&, ExprArena& arena) {
+  return parse_body<Set>(body, 2, options, [&unit](Parser&, ExprArena& arena) {
     if (!unit) {
       // Every value is the same `()` expression, with the call-site span.
       TokenStream text;

@@ -50,7 +50,7 @@ int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uin
                       size_t* output_len) {
   using namespace zuk;
   using namespace zuk::bridge;
-  if (mode > ZUK_MODE_DERIVE_FAST_SET)
+  if (mode > ZUK_MODE_DERIVE_ORDERED_SET)
     return panic_record("internal error: unknown expansion mode ", std::to_string(mode), output,
                         output_len);
   if (!input && input_len != 0)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "lexing.hpp"
+#include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
 #include "zuk/literal.hpp"
 
@@ -343,6 +344,8 @@ struct Names {
 Names names(Family family) {
   switch (family) {
     case Family::Sip: return {"zuk::Map", "zuk::Set", "zuk::Slice"};
+    case Family::Fast: return {"zuk::FastMap", "zuk::FastSet", "zuk::Slice"};
+    case Family::Ordered: return {"zuk::OrderedMap", "zuk::OrderedSet", "zuk::Slice"};
   }
   throw Panic{"internal error: unknown table family"};
 }
@@ -393,11 +396,13 @@ void static_array(Output& output, const char* name, std::string_view element, si
                   Item item, ItemWidth item_width) {
   std::string& out = output.text;
   size_t head = out.size();
+  // A tuple element is parenthesised; a lone type is not.
+  const bool tuple = element.find(',') != std::string_view::npos;
   out += "    static ";
   out += name;
-  out += ": [(";
+  out += tuple ? ": [(" : ": [";
   out += element;
-  out += "); ";
+  out += tuple ? "); " : "; ";
   out += std::to_string(count);
   out += "] =";
   size_t prefix = width(std::string_view(out).substr(head)) + 2;  // and ` [`
@@ -535,6 +540,141 @@ void write_table(Output& output, const Names& n, Table table, std::string_view e
   out += "\n}";
 }
 
+// `    static NAME: [TYPE; COUNT] = [ITEMS];` for literal items, as rustfmt
+// lays out an array of short literals: all on one line when they fit,
+// otherwise as many a line as fit when every item is at most 10 columns,
+// else one a line.
+template <class Item>
+void literal_array(Output& output, const char* name, const char* type, size_t count, Item item) {
+  constexpr size_t kShortItem = 10;
+  std::string& out = output.text;
+  std::vector<std::string> items;
+  size_t widest = 0, total = 0;
+  for (size_t i = 0; i < count; ++i) {
+    items.push_back(item(i));
+    widest = std::max(widest, items.back().size());
+    total += items.back().size() + (i ? 2 : 0);
+  }
+  std::string head =
+      std::string("    static ") + name + ": [" + type + "; " + std::to_string(count) + "] =";
+  out += head;
+  if (count == 0 || (total <= kArrayWidth && head.size() + 2 + total + 2 <= kMaxWidth &&
+                     (count == 1 || count <= kArrayWidth / 6 || widest <= kShortItem))) {
+    out += " [";
+    for (size_t i = 0; i < count; ++i) {
+      if (i) out += ", ";
+      out += items[i];
+    }
+    out += "];\n";
+    return;
+  }
+  out += " [\n";
+  if (widest <= kShortItem) {
+    size_t column = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t w = items[i].size() + 1;  // and its comma
+      // rustfmt leaves the last column of such a line free.
+      if (column > 0 && column + 1 + w >= kMaxWidth) {
+        out += "\n";
+        column = 0;
+        output.pass();
+      }
+      out += column == 0 ? "        " : " ";
+      column += column == 0 ? 8 : 1;
+      out += items[i];
+      out += ',';
+      column += w;
+    }
+    out += "\n";
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      out += "        " + items[i] + ",\n";
+      output.pass();
+    }
+  }
+  out += "    ];\n";
+}
+
+// The fast family's table expression, in the form of write_table: statics
+// for the pilots, tags, (ordered) the slots' entry indices and the entries
+// (in slot order, or in source order for an ordered table), then the table.
+// Keys that ignore ASCII case go in `zuk::IgnoreAsciiCase(..)`.
+void write_fast_table(Output& output, const Names& n, Table table, std::string_view element,
+                      const FastState& state, std::span<const Texts> texts, bool ordered,
+                      bool fold) {
+  std::string& out = output.text;
+  for (size_t index : state.slots) {
+    if (index >= texts.size()) throw Panic{"internal error: slot index out of range"};
+  }
+  out += "{\n";
+  literal_array(output, "ZUK_PILOTS", "u64", state.pilots.size(),
+                [&](size_t i) { return std::to_string(state.pilots[i]) + "u64"; });
+  literal_array(output, "ZUK_TAGS", "u8", state.tags.size(),
+                [&](size_t i) { return std::to_string(state.tags[i]) + "u8"; });
+  if (ordered) {
+    literal_array(output, "ZUK_INDICES", "u32", state.slots.size(),
+                  [&](size_t i) { return std::to_string(state.slots[i]) + "u32"; });
+  }
+  const size_t count = texts.size();
+  auto entry = [&](size_t i) -> const Texts& { return texts[ordered ? i : state.slots[i]]; };
+  auto key = [&](const Texts& t) {
+    return fold ? "zuk::IgnoreAsciiCase(" + std::string(t.key) + ")" : std::string(t.key);
+  };
+  auto long_tuple = [&](const std::string& k, std::string_view value) {
+    return width(k) + width(value) + 2 > kTupleWidth && k.find('\n') == std::string::npos &&
+           value.find('\n') == std::string_view::npos;
+  };
+  if (count == 1 && long_tuple(key(texts[0]), texts[0].value)) {
+    // rustfmt lets a lone long tuple overflow the brackets.
+    out += "    static ZUK_ENTRIES: [(";
+    out += element;
+    out += "); 1] = [(\n        " + key(texts[0]) + ",\n        ";
+    out += texts[0].value;
+    out += ",\n    )];\n";
+  } else {
+    static_array(
+        output, "ZUK_ENTRIES", element, count,
+        [&](size_t i) {
+          const Texts& t = entry(i);
+          std::string k = key(t);
+          if (long_tuple(k, t.value)) {
+            out += "(\n            " + k + ",\n            ";
+            out += t.value;
+            out += ",\n        )";
+            return;
+          }
+          out += '(' + k + ", ";
+          out += t.value;
+          out += ')';
+        },
+        [&](size_t i) -> std::optional<size_t> {
+          const Texts& t = entry(i);
+          std::string k = key(t);
+          if (k.find('\n') != std::string::npos || t.value.find('\n') != std::string_view::npos ||
+              width(k) + width(t.value) + 2 > kTupleWidth)
+            return std::nullopt;
+          return width(k) + width(t.value) + 4;
+        });
+  }
+  std::string indent = "    ";
+  out += "    ";
+  if (table == Table::Set) {
+    out += n.set;
+    out += " {\n        map: ";
+    indent = "        ";
+  }
+  out += n.map;
+  out += " {\n";
+  out += indent + "    seed: " + std::to_string(state.seed) + "u64,\n";
+  out += indent + "    pilots: " + n.slice + "::Static(&ZUK_PILOTS),\n";
+  out += indent + "    tags: " + n.slice + "::Static(&ZUK_TAGS),\n";
+  if (ordered) out += indent + "    indices: " + n.slice + "::Static(&ZUK_INDICES),\n";
+  out += indent + "    entries: " + n.slice + "::Static(&ZUK_ENTRIES),\n";
+  out += indent + "}";
+  if (table == Table::Set) out += ",\n    }";
+  out += "\n}";
+}
+
 // ---------------------------------------------------------- key bytes --
 
 // A kept key: the bytes it feeds the hash. A table's keys are all of one
@@ -547,6 +687,12 @@ struct Encoded {
 };
 
 void zuk_hash(const Encoded& k, SipHasher13& h) { h.write(k.bytes.data(), k.bytes.size()); }
+uint64_t fast_hash(const Encoded& k, uint64_t seed) {
+  return fast_hash_bytes(k.bytes.data(), k.bytes.size(), seed);
+}
+uint64_t fast_hash_folded(const Encoded& k, uint64_t seed) {
+  return fast_hash_folded_bytes(k.bytes.data(), k.bytes.size(), seed);
+}
 
 // The encoding of a classified key, as zuk_hash writes it.
 std::string encoding_of(const ParsedKey& k) {
@@ -637,6 +783,7 @@ struct Generator::Impl {
   Table table;
   Family family;
   bool copy;
+  bool fold = false;  // ignores ASCII case
   std::optional<KeyType> key_type;
   std::string value_type;  // trimmed
   std::string element;     // `K, V` of the entries' static
@@ -873,6 +1020,35 @@ bool check_value_type(Context& cx, std::string_view text) {
   return false;
 }
 
+// Only the fast and ordered families ignore ASCII case, and only for text
+// and byte keys.
+void check_ignore_ascii_case(Context& cx, Family family, std::string_view key_type,
+                             const std::optional<KeyType>& type) {
+  if (family == Family::Sip) {
+    cx.whole(Part::KeyType, key_type,
+             "ignore_ascii_case needs the fast or the ordered family: zuk::Map and zuk::Set "
+             "compare keys exactly");
+  } else if (type && type->kind != Kind::Str && type->kind != Kind::Bytes) {
+    cx.whole(Part::KeyType, key_type,
+             "unsupported key type `" + type->text +
+                 "` for ignore_ascii_case: only text and byte keys have an ASCII case");
+  }
+}
+
+// The keys lower-cased, for the duplicate check of a table that ignores
+// case.
+void fold_keys(std::span<const Encoded> keys, std::vector<std::string>& lowered,
+               std::vector<Encoded>& folded) {
+  lowered.reserve(keys.size());
+  folded.reserve(keys.size());
+  for (const Encoded& k : keys) {
+    std::string& l = lowered.emplace_back(k.bytes);
+    for (char& c : l)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  for (const std::string& l : lowered) folded.push_back(Encoded{l});
+}
+
 }  // namespace
 
 Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
@@ -880,6 +1056,7 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
   im.table = options.table;
   im.family = options.family;
   im.copy = options.copy_texts;
+  im.fold = options.ignore_ascii_case;
   names(im.family);  // refuses an unknown family
   Context cx{im.type_errors, kNoEntry, {}};
   std::string_view key_type = options.key_type, value_type = options.value_type;
@@ -888,6 +1065,7 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
     value_type = im.arena.keep(value_type);
   }
   im.key_type = check_key_type(cx, key_type);
+  if (im.fold) check_ignore_ascii_case(cx, im.family, key_type, im.key_type);
   if (im.table == Table::Map) {
     if (check_value_type(cx, value_type)) im.value_type = std::string(trim(value_type));
   } else {
@@ -897,7 +1075,9 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
   // already, and clippy asks for the lifetime to be left out.
   if (im.key_type) {
     const std::string& k = im.key_type->text;
-    im.element = (k.rfind("&'static ", 0) == 0 ? "&" + k.substr(9) : k) + ", " + im.value_type;
+    std::string key = k.rfind("&'static ", 0) == 0 ? "&" + k.substr(9) : k;
+    if (im.fold) key = "zuk::IgnoreAsciiCase<" + key + ">";
+    im.element = key + ", " + im.value_type;
   }
   errors_ = im.type_errors;
 }
@@ -996,6 +1176,7 @@ std::string Generator::table_type() const {
   const Impl& im = *impl_;
   Names n = names(im.family);
   std::string k = im.key_type ? im.key_type->text : "?";
+  if (im.fold) k = "zuk::IgnoreAsciiCase<" + k + ">";
   if (im.table == Table::Set) return std::string(n.set) + "<" + k + ">";
   return std::string(n.map) + "<" + k + ", " + im.value_type + ">";
 }
@@ -1014,9 +1195,14 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
   CandidateStream candidates;
   uint64_t first = candidates.next();
   std::vector<Hashes> hashes(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) hashes[i] = hash(keys[i], first);
+  // Keys that ignore ASCII case are compared lower-cased.
+  std::vector<std::string> lowered;
+  std::vector<Encoded> folded;
+  if (im.fold) fold_keys(keys, lowered, folded);
+  std::span<const Encoded> compared = im.fold ? std::span<const Encoded>(folded) : keys;
+  for (size_t i = 0; i < keys.size(); ++i) hashes[i] = hash(compared[i], first);
   step("checking for duplicate keys");
-  find_duplicates(keys, hashes, [&](size_t later, size_t) {
+  find_duplicates(compared, hashes, [&](size_t later, size_t) {
     std::string_view key = im.texts[later].key;
     found.push_back(Diagnostic{im.offered_index(later), Part::Key, key, key, LineCol{}, end_of(key),
                                false, "duplicate key"});
@@ -1029,10 +1215,16 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
     return false;
   }
 
+  if (im.family != Family::Sip) {
+    lowered = {};
+    folded = {};
+    return finish_fast(sink, progress);
+  }
   step("searching for a perfect hash");
   HashState state;
   switch (im.family) {
     case Family::Sip: state = search(keys, hashes, first, candidates); break;
+    default: break;
   }
   hashes = {};
 
@@ -1041,6 +1233,20 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
   std::span<const Texts> texts(im.texts);
   Output output(sink);
   write_table(output, n, im.table, im.element, state, texts);
+  output.flush();
+  return true;
+}
+
+bool Generator::finish_fast(const Sink& sink, const Progress& progress) const {
+  const Impl& im = *impl_;
+  if (progress) progress("searching for a perfect hash");
+  std::span<const Encoded> keys(im.keys);
+  const FastState state =
+      im.fold ? generate_table<FoldedFastFamily>(keys) : generate_table<FastFamily>(keys);
+  if (progress) progress("writing the table");
+  Output output(sink);
+  write_fast_table(output, names(im.family), im.table, im.element, state, im.texts,
+                   im.family == Family::Ordered, im.fold);
   output.flush();
   return true;
 }

@@ -115,11 +115,16 @@ extern "C" zuk_codegen* zuk_codegen_new(uint32_t table, uint32_t family, const u
                                         size_t key_type_len, const uint8_t* value_type,
                                         size_t value_type_len) {
   using namespace zuk::codegen;
-  if (table > ZUK_TABLE_SET || family != ZUK_FAMILY_SIP) return nullptr;
+  const bool ignore_ascii_case = family & ZUK_CODEGEN_IGNORE_ASCII_CASE;
+  family &= ~uint32_t{ZUK_CODEGEN_IGNORE_ASCII_CASE};
+  if (table > ZUK_TABLE_SET || family > ZUK_FAMILY_ORDERED) return nullptr;
   try {
     Options o;
     o.table = table == ZUK_TABLE_SET ? Table::Set : Table::Map;
-    o.family = Family::Sip;
+    o.family = family == ZUK_FAMILY_FAST      ? Family::Fast
+               : family == ZUK_FAMILY_ORDERED ? Family::Ordered
+                                              : Family::Sip;
+    o.ignore_ascii_case = ignore_ascii_case;
     o.key_type = abi::text(key_type, key_type_len);
     o.value_type = abi::text(value_type, value_type_len);
     return new zuk_codegen{Generator(o)};

@@ -1,6 +1,8 @@
 // Emission: a parsed body and its family's layout become the table
-// expression. One emitter serves both families; a family supplies its type
-// names, its layout fields and whether element types are written out.
+// expression. One emitter serves the SipHash and fast families; a family
+// supplies its type names, its layout fields and whether element types are
+// written out. Ordered tables and tables that ignore ASCII case are the fast
+// family's layout with fields or keys of their own (emit_fast_table).
 #include "zuk/expand.hpp"
 
 #include <optional>
@@ -110,19 +112,38 @@ TokenStream comma_list(size_t count, size_t trees_per_item, Item item) {
   }
 }
 
+// `zuk::IgnoreAsciiCase`
+void ignore_case_path(TokenStream& s) {
+  ident(s, "zuk");
+  path_sep(s);
+  ident(s, "IgnoreAsciiCase");
+}
+
+// `(key, value)`, the key as `zuk::IgnoreAsciiCase(key)` when `fold`.
+void entry_pair(TokenStream& list, const Entry& e, bool fold = false) {
+  TokenStream pair;
+  pair.reserve(size(*e.key.expr) + 5 + size(*e.value));
+  if (fold) {
+    ignore_case_path(pair);
+    TokenStream key;
+    append(key, *e.key.expr);
+    pair.push(make_group(Delimiter::Parenthesis, std::move(key)));
+  } else {
+    append(pair, *e.key.expr);
+  }
+  punct(pair, ',');
+  append(pair, *e.value);
+  list.push(make_group(Delimiter::Parenthesis, std::move(pair)));
+}
+
 // `(key, value), ...` in slot order.
-TokenStream slot_pairs(std::span<const Entry> entries, std::span<const size_t> slots) {
+TokenStream slot_pairs(std::span<const Entry> entries, std::span<const size_t> slots,
+                       bool fold = false) {
   return comma_list(slots.size(), 1, [&](TokenStream& list, size_t s) {
     prefetch_slot(entries, slots, s);
     const size_t index = slots[s];
     if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
-    const Entry& e = entries[index];
-    TokenStream pair;
-    pair.reserve(size(*e.key.expr) + 1 + size(*e.value));
-    append(pair, *e.key.expr);
-    punct(pair, ',');
-    append(pair, *e.value);
-    list.push(make_group(Delimiter::Parenthesis, std::move(pair)));
+    entry_pair(list, entries[index], fold);
   });
 }
 
@@ -270,6 +291,53 @@ struct Form<FastFamily> {
   }
 };
 
+// The fast family's table for an ordered map, or for keys that ignore ASCII
+// case: the fast form with an `indices` field and the entries in source
+// order (ordered), the keys wrapped (ignore_ascii_case).
+TokenStream emit_fast_table(std::span<const Entry> entries, const FastState& state, bool ordered,
+                            bool fold) {
+  if (state.slots.size() != entries.size()) throw Panic{"internal error: slot count mismatch"};
+  TokenStream fields;
+  Form<FastFamily>::layout(fields, state);
+  TokenStream element;
+  if (fold) {
+    ignore_case_path(element);
+    punct(element, '<');
+    element.append(entry_key_type(entries));
+    punct(element, '>');
+  } else {
+    element = entry_key_type(entries);
+  }
+  punct(element, ',');
+  ident(element, "_");
+  TokenStream entry_type;
+  entry_type.push(make_group(Delimiter::Parenthesis, std::move(element)));
+  TokenStream items;
+  if (ordered) {
+    field_name(fields, "indices");
+    TokenStream u32;
+    ident(u32, "u32");
+    static_slice(fields,
+                 comma_list(state.slots.size(), 1,
+                            [&](TokenStream& list, size_t s) {
+                              const size_t index = state.slots[s];
+                              if (index >= entries.size())
+                                throw Panic{"internal error: slot index out of range"};
+                              list.push(suffixed(index, "u32"));
+                            }),
+                 std::move(u32));
+    punct(fields, ',');
+    items = comma_list(entries.size(), 1,
+                       [&](TokenStream& list, size_t i) { entry_pair(list, entries[i], fold); });
+  } else {
+    items = slot_pairs(entries, state.slots, fold);
+  }
+  field_name(fields, "entries");
+  static_slice(fields, std::move(items), std::move(entry_type));
+  punct(fields, ',');
+  return constructor(ordered ? "OrderedMap" : "FastMap", std::move(fields));
+}
+
 template <class F>
 TokenStream emit_map(std::span<const Entry> entries, const typename F::State& state) {
   TokenStream fields;
@@ -294,6 +362,26 @@ std::variant<TokenStream, ParseError> family_table(std::variant<Body, ParseError
   if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
   std::span<const Entry> entries(std::get<Body>(parsed).entries);
   return emit_map<F>(entries, generate_table<F>(entries));
+}
+
+// The fast and ordered families: their bodies take table options.
+std::variant<TokenStream, ParseError> fast_expansion(const TokenStream& body, bool set,
+                                                     bool ordered) {
+  std::variant<Map, ParseError> parsed = set ? parse_set(body, true) : parse_map(body, true);
+  if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
+  const Map& m = std::get<Map>(parsed);
+  std::span<const Entry> entries(m.entries);
+  const bool fold = m.options.ignore_ascii_case;
+  FastState state =
+      fold ? generate_table<FoldedFastFamily>(entries) : generate_table<FastFamily>(entries);
+  // A plain fast table is the fast family's own form, token for token.
+  TokenStream map = ordered || fold ? emit_fast_table(entries, state, ordered, fold)
+                                    : emit_map<FastFamily>(entries, state);
+  if (!set) return map;
+  TokenStream fields;
+  field_name(fields, "map");
+  fields.append(std::move(map));
+  return constructor(ordered ? "OrderedSet" : "FastSet", std::move(fields));
 }
 
 template <class F>
@@ -326,15 +414,26 @@ TokenStream build_fast_map(std::span<const Entry> entries, const FastState& stat
   return emit_map<FastFamily>(entries, state);
 }
 
+TokenStream build_fast_table(std::span<const Entry> entries, const FastState& state, bool ordered,
+                             bool ignore_ascii_case) {
+  return emit_fast_table(entries, state, ordered, ignore_ascii_case);
+}
+
 TokenStream build_set(Family family, TokenStream map) {
+  if (family == Family::Ordered) {
+    TokenStream fields;
+    field_name(fields, "map");
+    fields.append(std::move(map));
+    return constructor("OrderedSet", std::move(fields));
+  }
   return family == Family::Fast ? emit_set<FastFamily>(std::move(map))
                                 : emit_set<SipHashFamily>(std::move(map));
 }
 
 std::variant<TokenStream, ParseError> try_expand_table(const TokenStream& body, Family family,
                                                        bool set) {
-  return family == Family::Fast ? family_expansion<FastFamily>(body, set)
-                                : family_expansion<SipHashFamily>(body, set);
+  if (family == Family::SipHash) return family_expansion<SipHashFamily>(body, set);
+  return fast_expansion(body, set, family == Family::Ordered);
 }
 
 TokenStream expand_table(const TokenStream& body, Family family, bool set) {
@@ -355,6 +454,12 @@ TokenStream zuk_fast_map(const TokenStream& body) {
   return expand_table(body, Family::Fast, false);
 }
 TokenStream zuk_fast_set(const TokenStream& body) { return expand_table(body, Family::Fast, true); }
+TokenStream zuk_ordered_map(const TokenStream& body) {
+  return expand_table(body, Family::Ordered, false);
+}
+TokenStream zuk_ordered_set(const TokenStream& body) {
+  return expand_table(body, Family::Ordered, true);
+}
 
 TokenStream expand(Mode mode, const TokenStream& input) {
   switch (mode) {
@@ -366,6 +471,10 @@ TokenStream expand(Mode mode, const TokenStream& input) {
     case Mode::FastSet: return zuk_fast_set(input);
     case Mode::DeriveFastMap: return derive_wrapper(input, false, Family::Fast);
     case Mode::DeriveFastSet: return derive_wrapper(input, true, Family::Fast);
+    case Mode::OrderedMap: return zuk_ordered_map(input);
+    case Mode::OrderedSet: return zuk_ordered_set(input);
+    case Mode::DeriveOrderedMap: return derive_wrapper(input, false, Family::Ordered);
+    case Mode::DeriveOrderedSet: return derive_wrapper(input, true, Family::Ordered);
   }
   throw Panic{"internal error: unknown expansion mode"};
 }

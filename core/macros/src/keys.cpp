@@ -223,4 +223,13 @@ uint64_t fast_hash(const ParsedKey& k, uint64_t seed) {
 uint64_t fast_hash(const Key& k, uint64_t seed) { return fast_hash(k.parsed, seed); }
 uint64_t fast_hash(const Entry& e, uint64_t seed) { return fast_hash(e.key, seed); }
 
+uint64_t fast_hash_folded(const ParsedKey& k, uint64_t seed) {
+  if (const auto* s = std::get_if<std::string>(&k.value)) return fast_hash_folded(*s, seed);
+  if (const auto* b = std::get_if<std::vector<uint8_t>>(&k.value))
+    return fast_hash_folded(std::span<const uint8_t>(*b), seed);
+  throw Panic{"internal error: a key without ASCII case in a table that ignores it"};
+}
+uint64_t fast_hash_folded(const Key& k, uint64_t seed) { return fast_hash_folded(k.parsed, seed); }
+uint64_t fast_hash_folded(const Entry& e, uint64_t seed) { return fast_hash_folded(e.key, seed); }
+
 }  // namespace zuk

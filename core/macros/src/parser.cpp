@@ -714,6 +714,18 @@ void Parser::expect_comma() {
   throw ParseFailure{ParseError::at(c.span(), "expected `,`")};
 }
 
+const Group* Parser::take_inner_attribute() {
+  detail::Cursor& c = impl_->top;
+  const TokenTree* hash = c.peek();
+  const TokenTree* bang = c.peek(1);
+  const TokenTree* brackets = c.peek(2);
+  if (!hash || !hash->is_punct('#') || !bang || !bang->is_punct('!') || !brackets) return nullptr;
+  const Group* g = brackets->group();
+  if (!g || g->delimiter != Delimiter::Bracket) return nullptr;
+  c.bump(3);
+  return g;
+}
+
 std::optional<Span> Parser::first_unread() const { return impl_->unread(); }
 
 std::optional<Span> Parser::first_remaining() const {

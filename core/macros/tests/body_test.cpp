@@ -221,5 +221,56 @@ TEST(CheckEncodings, RejectsKeysNoHashCanSeparate) {
   }
 }
 
+// Bodies of the fast and ordered macros: table options at the head, and
+// under `ignore_ascii_case` the key kinds and the checks that fold.
+TEST(ParseMap, TableOptions) {
+  const char* const kNoCase =
+      "unsupported key for `ignore_ascii_case`: only string, byte-string and byte-array keys "
+      "have an ASCII case";
+  struct Case {
+    const char* body;
+    const char* message;  // nullptr: parses
+    const char* at;
+    bool ignore_case = false;
+  };
+  const Case cases[] = {
+      {"#![ignore_ascii_case] \"a\" => 1", nullptr, "", true},
+      {"#![ignore_ascii_case] #![ignore_ascii_case]", nullptr, "", true},
+      {"\"a\" => 1, \"A\" => 2", nullptr, "", false},
+      {"#![ignore_ascii_case] \"a\" => 1, \"A\" => 2", "duplicate key", "1:33-1:36"},
+      {"#![ignore_ascii_case] b\"Ab\" => 1, [97u8, 66] => 2", "duplicate key", "1:35-1:45"},
+      {"#![ignore_ascii_case] \"\\u{c9}\" => 1, \"\\u{e9}\" => 2, \"@\" => 3, \"`\" => 4", nullptr,
+       "", true},
+      {"#![ignore_ascii_case] \"A\" => 1, b\"a\" => 2",
+       "key `b\"a\"` is hashed as the same bytes as key `\"A\"`, so no table can tell them "
+       "apart; use one key type for the whole table",
+       "1:33-1:37"},
+      {"#![ignore_ascii_case] \"a\" => 1, 'b' => 2", kNoCase, "1:33-1:36"},
+      {"#![ignore_ascii_case] -1i8 => 1, x", kNoCase, "1:23-1:27"},
+      {"#![ignore_ascii_case] true => 1, 1 => 2", kNoCase, "1:23-1:27"},
+      {"#![ignore_case] 1u8 => 1",
+       "unknown table option `ignore_case`; the option is `ignore_ascii_case`", "1:4-1:15"},
+      {"#![] 1u8 => 1", "expected a table option: `ignore_ascii_case`", "1:3-1:5"},
+      {"#![a(b)] 1u8 => 1", "expected a table option: `ignore_ascii_case`", "1:4-1:8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Lexed l = lex_ok(c.body);
+    auto r = parse_map(l.stream, true);
+    if (auto* e = std::get_if<ParseError>(&r)) {
+      ASSERT_NE(c.message, nullptr) << e->messages.at(0).text;
+      EXPECT_EQ(e->messages.at(0).text, c.message);
+      EXPECT_EQ(where(l.map, e->messages[0].start, e->messages[0].end), c.at);
+    } else {
+      ASSERT_EQ(c.message, nullptr);
+      EXPECT_EQ(std::get<Map>(r).options.ignore_ascii_case, c.ignore_case);
+    }
+  }
+  // zuk_map! and zuk_set! bodies take no options: `#!` is no expression.
+  Lexed l = lex_ok("#![ignore_ascii_case] \"a\"");
+  EXPECT_TRUE(std::holds_alternative<ParseError>(parse_set(l.stream)));
+  EXPECT_FALSE(std::get<Set>(parse_set(l.stream, true)).entries.empty());
+}
+
 }  // namespace
 }  // namespace zuk

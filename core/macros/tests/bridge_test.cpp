@@ -427,9 +427,9 @@ TEST(BridgeExpand, PanicsBecomePanicRecords) {
   EXPECT_EQ(r.status, ZUK_PANIC);
   EXPECT_EQ(r.text(), "called `Option::unwrap()` on a `None` value");
 
-  Result bad_mode = call(8, {});
+  Result bad_mode = call(12, {});
   EXPECT_EQ(bad_mode.status, ZUK_PANIC);
-  EXPECT_EQ(bad_mode.text(), "internal error: unknown expansion mode 8");
+  EXPECT_EQ(bad_mode.text(), "internal error: unknown expansion mode 12");
 
   uint8_t* out = reinterpret_cast<uint8_t*>(&r);
   size_t len = 99;

@@ -304,5 +304,73 @@ TEST(Pretty, ReadsAsWritten) {
   }
 }
 
+TEST(BuildOrderedMap, EntriesInSourceOrderAndTheirSlots) {
+  std::string body;
+  for (int i = 0; i < 23; ++i)
+    body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
+  Lexed l = lex_ok(body);
+  TokenStream out = zuk_ordered_map(l.stream);
+  ASSERT_TRUE(out[3].is_ident("OrderedMap"));
+  Map map = std::get<Map>(parse_map(l.stream));
+  std::span<const Entry> entries(map.entries);
+  const FastState state = generate_table<FastFamily>(entries);
+  EXPECT_EQ(out.to_string(), build_fast_table(entries, state, true, false).to_string());
+
+  // seed, pilots and tags as the fast map has them, then indices, entries.
+  const TokenStream& fields = out[4].group()->stream;
+  const TokenStream fast = build_fast_map(entries, state)[4].group()->stream;
+  for (size_t i = 0; i < 36; ++i) EXPECT_EQ(fields[i].to_string(), fast[i].to_string()) << i;
+  EXPECT_TRUE(fields[36].is_ident("indices"));
+  auto items = [&](size_t at) -> const TokenStream& {
+    return fields[at].group()->stream[1].group()->stream;
+  };
+  const TokenStream& indices = items(50);
+  const TokenStream& pairs = items(66);
+  ASSERT_EQ(indices.size(), 2 * 23 - 1);
+  for (size_t s = 0; s < 23; ++s) {
+    EXPECT_EQ(indices[2 * s].to_string(), std::to_string(state.slots[s]) + "u32");
+    EXPECT_EQ(pairs[2 * s].group()->stream[0].to_string(), "\"k" + std::to_string(s) + "\"");
+  }
+  EXPECT_NE(zuk_ordered_set(lex_ok("1u8, 2u8").stream)
+                .to_string()
+                .find("zuk :: OrderedSet { map : zuk :: OrderedMap {"),
+            std::string::npos);
+}
+
+TEST(BuildFastMap, KeysThatIgnoreAsciiCase) {
+  const char* body = "#![ignore_ascii_case] \"Content-Type\" => 1, \"host\" => 2";
+  Lexed l = lex_ok(body);
+  const std::string out = zuk_fast_map(l.stream).to_string();
+  EXPECT_NE(
+      out.find("zuk :: Slice :: < (zuk :: IgnoreAsciiCase < & 'static str > , _) > :: Static"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("(zuk :: IgnoreAsciiCase (\"Content-Type\") , 1)"), std::string::npos);
+  // Laid out by the folded hash: every key in the slot of its folded hash.
+  Map map = std::get<Map>(parse_map(l.stream, true));
+  std::span<const Entry> entries(map.entries);
+  const FastState state = generate_table<FoldedFastFamily>(entries);
+  for (size_t s = 0; s < 2; ++s) {
+    const uint64_t h = fast_hash_folded(entries[state.slots[s]], state.seed);
+    EXPECT_EQ(fast_slot(h, state.pilots[fast_bucket(h, 1)], 2), s);
+  }
+  EXPECT_EQ(out, build_fast_table(entries, state, false, true).to_string());
+  const std::string set =
+      zuk_ordered_set(lex_ok("#![ignore_ascii_case] b\"ab\"").stream).to_string();
+  EXPECT_NE(set.find("zuk :: IgnoreAsciiCase < _ >"), std::string::npos) << set;
+}
+
+TEST(BuildOrderedMap, SharesTheFrontEndOfTheFastFamily) {
+  for (const char* body : {"1 => 2", "1u8 => 1, 1u8 => 2", "'a' => 1, 97u32 => 2", "1u8 2u8",
+                           "#![ignore_ascii_case] 1u8 => 1", "#![x] \"a\" => 1"}) {
+    SCOPED_TRACE(body);
+    Lexed l = lex_ok(body);
+    TokenStream ordered = zuk_ordered_map(l.stream);
+    ASSERT_TRUE(ordered[0].is_ident("compile_error"));
+    EXPECT_EQ(ordered.to_string(), zuk_fast_map(l.stream).to_string());
+    EXPECT_EQ(zuk_ordered_set(l.stream).to_string(), zuk_fast_set(l.stream).to_string());
+  }
+}
+
 }  // namespace
 }  // namespace zuk

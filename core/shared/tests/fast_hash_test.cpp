@@ -220,5 +220,52 @@ TEST(FastRules, RangesAndTag) {
   EXPECT_EQ(fast_tag(0x1234), 0x34);
 }
 
+TEST(FoldedFastHash, FoldsExactlyTheAsciiLetters) {
+  // Every byte value at every position of a word: letters lower-cased,
+  // every other byte (0x80 and up, and the neighbours of the letters) kept.
+  for (int b = 0; b < 256; ++b) {
+    const auto lower = static_cast<uint64_t>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    for (int at = 0; at < 8; ++at) {
+      const uint64_t others = 0x5A41617A40605B7BULL & ~(uint64_t{0xFF} << (8 * at));
+      const uint64_t folded_others = fast_detail::fold_ascii_word(others);
+      const uint64_t w = others | (uint64_t(b) << (8 * at));
+      ASSERT_EQ(fast_detail::fold_ascii_word(w),
+                (folded_others & ~(uint64_t{0xFF} << (8 * at))) | (lower << (8 * at)))
+          << b << " at " << at;
+    }
+  }
+}
+
+TEST(FoldedFastHash, IsTheFastHashOfTheLowerCasedBytes) {
+  // Letters of both cases, their neighbours and bytes from 0x80 up, at every
+  // length the hash has a case for.
+  const uint8_t pool[] = {'a', 'Z', 'q', 'M', '@', '[', '`', '{', 0x80, 0xC3, 0xE9, 0xC9, '0', 0};
+  std::mt19937_64 rng(7);
+  for (size_t len = 0; len <= 70; ++len) {
+    for (int round = 0; round < 4; ++round) {
+      Bytes k(len), lower(len), upper(len);
+      for (size_t i = 0; i < len; ++i) {
+        k[i] = pool[rng() % sizeof pool];
+        lower[i] = k[i] >= 'A' && k[i] <= 'Z' ? k[i] + 32 : k[i];
+        upper[i] = k[i] >= 'a' && k[i] <= 'z' ? k[i] - 32 : k[i];
+      }
+      for (uint64_t seed : kSeeds) {
+        const uint64_t h = fast_hash_folded(std::span<const uint8_t>(k), seed);
+        ASSERT_EQ(h, bytes_hash(lower, seed)) << len;
+        ASSERT_EQ(h, fast_hash_folded(std::span<const uint8_t>(upper), seed)) << len;
+      }
+      EXPECT_TRUE(
+          ascii_folded_equal(std::string_view(reinterpret_cast<const char*>(k.data()), len),
+                             std::string_view(reinterpret_cast<const char*>(upper.data()), len)));
+    }
+  }
+  EXPECT_EQ(fast_hash_folded(std::string_view("Content-Type"), 5),
+            fast_hash(std::string_view("content-type"), 5));
+  EXPECT_NE(fast_hash_folded(std::string_view("\xC3\x89"), 5),
+            fast_hash_folded(std::string_view("\xC3\xA9"), 5));
+  EXPECT_FALSE(ascii_folded_equal("@", "`"));
+  EXPECT_FALSE(ascii_folded_equal("a", "ab"));
+}
+
 }  // namespace
 }  // namespace zuk

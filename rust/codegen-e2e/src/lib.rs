@@ -27,3 +27,16 @@ pub mod kinds {
     /// The text of `generated`.
     pub const GENERATED: &str = include_str!(concat!(env!("OUT_DIR"), "/kinds_generated.rs"));
 }
+
+/// The kinds fixture's tables and a few that ignore ASCII case, for the
+/// fast and ordered families.
+pub mod families {
+    /// As zuk_codegen wrote them.
+    pub mod generated {
+        include!(concat!(env!("OUT_DIR"), "/families_generated.rs"));
+    }
+    /// The same under zuk_fast_map!, zuk_ordered_map! and their sets.
+    pub mod macros {
+        include!(concat!(env!("OUT_DIR"), "/families_macro.rs"));
+    }
+}

@@ -1,38 +1,51 @@
-//! Checks shared by the end-to-end tests of the macros of both families.
+//! Checks shared by the end-to-end tests of the macros of every family.
 //!
 //! Every table in the tests is compared against the list of entries it was
 //! written with, through every lookup the runtime offers, so that a fault in
 //! key evaluation, hashing, slot placement or emission shows up as a missing
-//! or wrong entry. Most tables are built twice from one body, by
-//! `zuk_map!` and `zuk_fast_map!` (see [`maps!`] and [`sets!`]), and every
-//! check runs on each table it is given.
+//! or wrong entry. Most tables are built three times from one body, by
+//! `zuk_map!`, `zuk_fast_map!` and `zuk_ordered_map!` (see [`maps!`] and
+//! [`sets!`]), and every check runs on each table it is given; an ordered
+//! table's positions are checked against its iteration too.
 
 use core::fmt::Debug;
 
-use zuk::{Entries, FastMap, FastSet, Iter, KeyEq, Keys, Map, Set, Values, ZukHash};
+use zuk::{
+    Entries, FastMap, FastSet, Iter, KeyEq, Keys, Map, OrderedMap, OrderedSet, Set, Values, ZukHash,
+};
 
 /// A table of each family, built from one body by [`maps!`].
-pub type Maps<K, V> = (Map<K, V>, FastMap<K, V>);
+pub type Maps<K, V> = (Map<K, V>, FastMap<K, V>, OrderedMap<K, V>);
 /// A set of each family, built from one body by [`sets!`].
-pub type Sets<T> = (Set<T>, FastSet<T>);
+pub type Sets<T> = (Set<T>, FastSet<T>, OrderedSet<T>);
 
-/// `(zuk_map! { BODY }, zuk_fast_map! { BODY })`, of type [`Maps`].
+/// `(zuk_map! { BODY }, zuk_fast_map! { BODY }, zuk_ordered_map! { BODY })`,
+/// of type [`Maps`].
 #[macro_export]
 macro_rules! maps {
     ($($body:tt)*) => {
-        (zuk::zuk_map! { $($body)* }, zuk::zuk_fast_map! { $($body)* })
+        (
+            zuk::zuk_map! { $($body)* },
+            zuk::zuk_fast_map! { $($body)* },
+            zuk::zuk_ordered_map! { $($body)* },
+        )
     };
 }
 
-/// `(zuk_set! { BODY }, zuk_fast_set! { BODY })`, of type [`Sets`].
+/// `(zuk_set! { BODY }, zuk_fast_set! { BODY }, zuk_ordered_set! { BODY })`,
+/// of type [`Sets`].
 #[macro_export]
 macro_rules! sets {
     ($($body:tt)*) => {
-        (zuk::zuk_set! { $($body)* }, zuk::zuk_fast_set! { $($body)* })
+        (
+            zuk::zuk_set! { $($body)* },
+            zuk::zuk_fast_set! { $($body)* },
+            zuk::zuk_ordered_set! { $($body)* },
+        )
     };
 }
 
-/// Runs the body once with `$t` bound to each table of a pair.
+/// Runs the body once with `$t` bound to each table of a triple.
 #[macro_export]
 macro_rules! each {
     ($tables:expr, |$t:ident| $body:expr) => {{
@@ -42,6 +55,10 @@ macro_rules! each {
         }
         {
             let $t = &$tables.1;
+            $body;
+        }
+        {
+            let $t = &$tables.2;
             $body;
         }
     }};
@@ -173,13 +190,36 @@ lookup_impl!(
     |m| m.pilots.len()
 );
 
-/// What the checks take: one table of either family, or one of each.
+lookup_impl!(
+    "zuk_ordered_map!",
+    OrderedMap,
+    |m| {
+        assert_eq!(m.tags.len(), m.entries.len(), "one tag per slot");
+        assert_eq!(m.indices.len(), m.entries.len(), "one index per slot");
+        let mut v = vec![m.seed];
+        v.extend(m.pilots.iter().copied());
+        v.extend(m.tags.iter().map(|&t| t as u64));
+        v
+    },
+    |m| m.pilots.len()
+);
+
+/// What the checks take: one table of any family, or one of each.
 pub trait Tables<K: 'static, V: 'static> {
     fn sip(&self) -> Option<&Map<K, V>> {
         None
     }
     fn fast(&self) -> Option<&FastMap<K, V>> {
         None
+    }
+    fn ordered(&self) -> Option<&OrderedMap<K, V>> {
+        None
+    }
+}
+
+impl<K: 'static, V: 'static> Tables<K, V> for OrderedMap<K, V> {
+    fn ordered(&self) -> Option<&OrderedMap<K, V>> {
+        Some(self)
     }
 }
 
@@ -202,6 +242,9 @@ impl<K: 'static, V: 'static> Tables<K, V> for Maps<K, V> {
     fn fast(&self) -> Option<&FastMap<K, V>> {
         Some(&self.1)
     }
+    fn ordered(&self) -> Option<&OrderedMap<K, V>> {
+        Some(&self.2)
+    }
 }
 
 /// The sets a check takes, as the maps behind them.
@@ -211,6 +254,15 @@ pub trait SetTables<T: 'static> {
     }
     fn fast(&self) -> Option<&FastSet<T>> {
         None
+    }
+    fn ordered(&self) -> Option<&OrderedSet<T>> {
+        None
+    }
+}
+
+impl<T: 'static> SetTables<T> for OrderedSet<T> {
+    fn ordered(&self) -> Option<&OrderedSet<T>> {
+        Some(self)
     }
 }
 
@@ -233,6 +285,9 @@ impl<T: 'static> SetTables<T> for Sets<T> {
     fn fast(&self) -> Option<&FastSet<T>> {
         Some(&self.1)
     }
+    fn ordered(&self) -> Option<&OrderedSet<T>> {
+        Some(&self.2)
+    }
 }
 
 /// Asserts that every table of `tables` holds exactly the entries of
@@ -250,6 +305,31 @@ where
     if let Some(m) = tables.fast() {
         check_one_map(m, expected);
     }
+    if let Some(m) = tables.ordered() {
+        check_one_map(m, expected);
+        check_positions(m);
+    }
+}
+
+/// Asserts that an ordered map's positions agree with its iteration: the
+/// entry at index i is the i-th one iterated, found at index i by its key.
+pub fn check_positions<K, V>(map: &OrderedMap<K, V>)
+where
+    K: KeyEq<K> + ZukHash + PartialEq + Debug + 'static,
+    V: PartialEq + Debug + 'static,
+{
+    let entries: Vec<(&K, &V)> = map.entries().collect();
+    for (i, &(k, v)) in entries.iter().enumerate() {
+        assert_eq!(map.get_index(i), Some((k, v)), "get_index({i})");
+        assert_eq!(map.get_index_of(k), Some(i), "get_index_of({:?})", k);
+        assert_eq!(map.get_full(k), Some((i, k, v)), "get_full({:?})", k);
+        assert_eq!(&map[i], v, "[{i}]");
+    }
+    assert_eq!(map.get_index(entries.len()), None);
+    assert_eq!(map.first(), entries.first().copied());
+    assert_eq!(map.last(), entries.last().copied());
+    let back: Vec<(&K, &V)> = map.entries().rev().collect();
+    assert!(back.iter().rev().eq(entries.iter()), "entries().rev()");
 }
 
 fn check_one_map<K, V, M>(map: &M, expected: &[(K, V)])
@@ -332,6 +412,12 @@ where
     if let Some(m) = tables.fast() {
         check_one_absent(m, absent);
     }
+    if let Some(m) = tables.ordered() {
+        check_one_absent(m, absent);
+        for q in absent {
+            assert_eq!(m.get_index_of(*q), None, "get_index_of({:?})", q);
+        }
+    }
 }
 
 fn check_one_absent<K, V, Q, M>(map: &M, absent: &[&Q])
@@ -397,6 +483,28 @@ where
             get_key,
         );
     }
+    if let Some(s) = sets.ordered() {
+        assert_eq!(s.is_empty(), expected.is_empty());
+        assert_eq!(s.into_iter().count(), expected.len());
+        let (contains, get_key) = (|k: &T| s.contains(k), |k: &T| s.get_key(k));
+        check_set_api(
+            "zuk_ordered_set!",
+            expected,
+            s.len(),
+            s.iter(),
+            contains,
+            get_key,
+        );
+        check_positions(&s.map);
+        for (i, k) in s.iter().enumerate() {
+            assert_eq!(s.get_index(i), Some(k));
+            assert_eq!(s.get_index_of(k), Some(i));
+            assert_eq!(s.get_full(k), Some((i, k)));
+            assert_eq!(&s[i], k);
+        }
+        assert_eq!(s.first(), s.iter().next());
+        assert_eq!(s.last(), s.iter().next_back());
+    }
 }
 
 fn check_set_api<'a, T: PartialEq + Debug + 'a>(
@@ -444,6 +552,14 @@ where
         if let Some(s) = sets.fast() {
             assert!(!s.contains(*q), "zuk_fast_set! contains({:?})", q);
             assert!(s.get_key(*q).is_none(), "zuk_fast_set! get_key({:?})", q);
+        }
+        if let Some(s) = sets.ordered() {
+            assert!(!s.contains(*q), "zuk_ordered_set! contains({:?})", q);
+            assert!(
+                s.get_index_of(*q).is_none(),
+                "zuk_ordered_set! get_index_of({:?})",
+                q
+            );
         }
     }
 }

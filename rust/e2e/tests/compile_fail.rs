@@ -17,14 +17,16 @@
 //! rustc version, is left out. Warnings are not compared. Other comment lines
 //! in the header are free text.
 //!
-//! Every case runs twice: as written, and for the fast family, with
+//! Every case runs three times: as written, for the fast family, with
 //! `zuk::zuk_fast_map!`, `zuk::zuk_fast_set!`, `zuk::FastMap<` and
 //! `zuk::FastSet<` in place of `zuk::zuk_map!`, `zuk::zuk_set!`, `zuk::Map<`
-//! and `zuk::Set<`, and the expected columns moved by what that inserts: the
-//! two families share every diagnostic.
+//! and `zuk::Set<`, and for the ordered family likewise, the expected
+//! columns moved by what that changes: the families share every diagnostic.
+//! A case written for the fast family (table options, which only the fast
+//! and ordered macros take) runs as written and for the ordered family.
 //!
-//! Set ZUK_E2E_CASE to a substring of a case name (`name` or `name [fast]`)
-//! to run only matching cases.
+//! Set ZUK_E2E_CASE to a substring of a case name (`name`, `name [fast]` or
+//! `name [ordered]`) to run only matching cases.
 
 mod test_support;
 
@@ -49,7 +51,15 @@ fn compile_fail_cases() {
     assert!(!files.is_empty(), "no cases in {}", dir.display());
     let cases: Vec<(PathBuf, Family)> = files
         .iter()
-        .flat_map(|p| [(p.clone(), Family::SipHash), (p.clone(), Family::Fast)])
+        .flat_map(|p| {
+            let fast_only = fs::read_to_string(p).map_or(false, |s| is_fast_case(&s));
+            let families: &[Family] = if fast_only {
+                &[Family::Fast, Family::Ordered]
+            } else {
+                &[Family::SipHash, Family::Fast, Family::Ordered]
+            };
+            families.iter().map(move |&f| (p.clone(), f))
+        })
         .filter(|(p, family)| case_name(p, *family).contains(filter.as_str()))
         .collect();
 
@@ -71,6 +81,7 @@ fn compile_fail_cases() {
 enum Family {
     SipHash,
     Fast,
+    Ordered,
 }
 
 fn case_name(case: &Path, family: Family) -> String {
@@ -78,21 +89,43 @@ fn case_name(case: &Path, family: Family) -> String {
     match family {
         Family::SipHash => stem,
         Family::Fast => format!("{} [fast]", stem),
+        Family::Ordered => format!("{} [ordered]", stem),
     }
 }
 
-/// The SipHash family's names in the cases, each with the text that makes
-/// it the fast family's and where that goes (after how many characters).
-const FAST_NAMES: [(&str, usize, &str); 4] = [
-    ("zuk::zuk_map!", 9, "fast_"),
-    ("zuk::zuk_set!", 9, "fast_"),
-    ("zuk::Map<", 5, "Fast"),
-    ("zuk::Set<", 5, "Fast"),
+/// Whether a case is written for the fast family.
+fn is_fast_case(source: &str) -> bool {
+    source.contains("zuk::zuk_fast_") || source.contains("zuk::Fast")
+}
+
+/// Names in the cases, each with the text it becomes in a family's variant,
+/// where the change starts (after how many characters) and how many
+/// characters it replaces there.
+type Rename = (&'static str, usize, usize, &'static str);
+
+/// The SipHash family's names, as the fast family's.
+const FAST_NAMES: [Rename; 4] = [
+    ("zuk::zuk_map!", 9, 0, "fast_"),
+    ("zuk::zuk_set!", 9, 0, "fast_"),
+    ("zuk::Map<", 5, 0, "Fast"),
+    ("zuk::Set<", 5, 0, "Fast"),
 ];
 
-/// A case's text for the fast family, with the insertions made into each
-/// line: (column before which text went in, characters inserted).
-fn fast_variant(source: &str) -> (String, Vec<Vec<(usize, usize)>>) {
+/// The SipHash and fast families' names, as the ordered family's.
+const ORDERED_NAMES: [Rename; 8] = [
+    ("zuk::zuk_map!", 9, 0, "ordered_"),
+    ("zuk::zuk_set!", 9, 0, "ordered_"),
+    ("zuk::Map<", 5, 0, "Ordered"),
+    ("zuk::Set<", 5, 0, "Ordered"),
+    ("zuk::zuk_fast_map!", 9, 4, "ordered"),
+    ("zuk::zuk_fast_set!", 9, 4, "ordered"),
+    ("zuk::FastMap<", 5, 4, "Ordered"),
+    ("zuk::FastSet<", 5, 4, "Ordered"),
+];
+
+/// A case's text under `names`, with the changes made into each line:
+/// (column before which the text changed, characters it grew by).
+fn variant(source: &str, names: &[Rename]) -> (String, Vec<Vec<(usize, usize)>>) {
     let mut text = String::new();
     let mut inserted = Vec::new();
     for line in source.split('\n') {
@@ -100,11 +133,13 @@ fn fast_variant(source: &str) -> (String, Vec<Vec<(usize, usize)>>) {
         let mut rest = line;
         let mut column = 1;
         while !rest.is_empty() {
-            if let Some((name, split, insert)) = FAST_NAMES.iter().find(|n| rest.starts_with(n.0)) {
+            if let Some((name, split, replaced, insert)) =
+                names.iter().find(|n| rest.starts_with(n.0))
+            {
                 text.push_str(&name[..*split]);
                 text.push_str(insert);
-                text.push_str(&name[*split..]);
-                at.push((column + split, insert.len()));
+                text.push_str(&name[*split + *replaced..]);
+                at.push((column + split, insert.len() - replaced));
                 column += name.len();
                 rest = &rest[name.len()..];
             } else {
@@ -236,8 +271,10 @@ fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<S
         .chars()
         .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
         .collect();
-    if family == Family::Fast {
-        crate_name.push_str("_fast");
+    match family {
+        Family::SipHash => {}
+        Family::Fast => crate_name.push_str("_fast"),
+        Family::Ordered => crate_name.push_str("_ordered"),
     }
     let out_dir = out_root.join(&crate_name);
     fs::create_dir_all(&out_dir).unwrap();
@@ -246,12 +283,21 @@ fn run_case(env: &Env, case: &Path, family: Family, out_root: &Path) -> Option<S
             expected_errors(&source, &|p| p.to_string()),
             case.to_path_buf(),
         ),
-        Family::Fast => {
-            let (text, inserted) = fast_variant(&source);
+        Family::Fast | Family::Ordered if !(family == Family::Fast && is_fast_case(&source)) => {
+            let names: &[Rename] = if family == Family::Fast {
+                &FAST_NAMES
+            } else {
+                &ORDERED_NAMES
+            };
+            let (text, inserted) = variant(&source, names);
             let path = out_dir.join(format!("{}.rs", stem));
             fs::write(&path, text).unwrap();
             (expected_errors(&source, &|p| moved(p, &inserted)), path)
         }
+        Family::Fast | Family::Ordered => (
+            expected_errors(&source, &|p| p.to_string()),
+            case.to_path_buf(),
+        ),
     };
     let case = compiled.as_path();
     if expected.is_empty() {

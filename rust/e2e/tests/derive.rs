@@ -1,9 +1,9 @@
-//! The derive-kind registrations of both families: the body travels packed
+//! The derive-kind registrations of every family: the body travels packed
 //! inside an item, the derive hands back
 //! `macro_rules! proc_macro_call... { () => { TABLE } }`, and the caller
 //! invokes that macro.
 
-use zuk::{FastMap, FastSet, Map, Set};
+use zuk::{FastMap, FastSet, IgnoreAsciiCase, Map, OrderedMap, OrderedSet, Set};
 use zuk_e2e::{check_absent, check_map, check_set, Lookup};
 
 /// Packs a body the way the derive protocol expects it: the fifth tree of
@@ -34,6 +34,14 @@ macro_rules! fast_map_via_derive {
 
 macro_rules! fast_set_via_derive {
     ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_fast_set; $($body)*) };
+}
+
+macro_rules! ordered_map_via_derive {
+    ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_ordered_map; $($body)*) };
+}
+
+macro_rules! ordered_set_via_derive {
+    ($($body:tt)*) => { via_derive!(zuk::_expr_shim_zuk_ordered_set; $($body)*) };
 }
 
 static COLOURS: Map<&'static str, u32> = map_via_derive! {
@@ -161,4 +169,29 @@ fn nested_names_carry_the_count_of_bangs() {
     assert!(fast[&'a'].contains(&2));
     assert!(fast[&'b'].is_empty());
     assert!(fast.get(&'c').is_none());
+}
+
+#[test]
+fn ordered_registrations_and_table_options() {
+    static STEPS: OrderedMap<&'static str, u8> = ordered_map_via_derive! {
+        "fetch" => 1, "build" => 2, "test" => 3,
+    };
+    static STEPS_DIRECT: OrderedMap<&'static str, u8> = zuk::zuk_ordered_map! {
+        "fetch" => 1, "build" => 2, "test" => 3,
+    };
+    check_map(&STEPS, &[("fetch", 1), ("build", 2), ("test", 3)]);
+    assert!(STEPS.keys().eq(["fetch", "build", "test"].iter()));
+    assert_eq!(STEPS.layout(), STEPS_DIRECT.layout());
+    assert_eq!(&*STEPS.indices, &*STEPS_DIRECT.indices);
+
+    // The option travels in the packed body like any other tokens.
+    static TYPES: OrderedSet<IgnoreAsciiCase<&'static str>> = ordered_set_via_derive! {
+        #![ignore_ascii_case] "Text", "Image", "Video"
+    };
+    static FAST_TYPES: FastSet<IgnoreAsciiCase<&'static str>> = fast_set_via_derive! {
+        #![ignore_ascii_case] "Text", "Image", "Video"
+    };
+    assert_eq!(TYPES.get_index_of("IMAGE"), Some(1));
+    assert!(FAST_TYPES.contains("vIdEo"));
+    assert!(!FAST_TYPES.contains("audio"));
 }

@@ -72,10 +72,141 @@ fn word32(bytes: &[u8]) -> u64 {
     u32::from_le_bytes(w) as u64
 }
 
+/// 0x20 in every byte of `w` that is an ASCII letter, of either case; 0
+/// elsewhere. With bit 5 cleared (and bit 7, tested apart), a letter is a
+/// byte from `A` to `Z`: two biased sums tell it, and no sum carries into
+/// the next byte.
+#[inline(always)]
+#[must_use]
+pub const fn letters(w: u64) -> u64 {
+    const ONES: u64 = 0x0101_0101_0101_0101;
+    let x = w & (0x5f * ONES);
+    let at_least_a = x + (0x80 - b'A' as u64) * ONES;
+    let above_z = x + (0x80 - b'Z' as u64 - 1) * ONES;
+    ((at_least_a ^ above_z) & !w & (0x80 * ONES)) >> 2
+}
+
+/// The bytes of `w` with `A` to `Z` turned into `a` to `z`, every other byte
+/// (those from 0x80 up too) as it is.
+#[inline(always)]
+#[must_use]
+pub const fn fold_word(w: u64) -> u64 {
+    w | letters(w)
+}
+
+/// Whether the words `k` and `q` hold the same bytes but for ASCII case:
+/// they may differ only in bit 5, and only where `q` holds a letter.
+#[inline(always)]
+fn same_folded(k: u64, q: u64) -> bool {
+    (k ^ q) & !letters(q) == 0
+}
+
+/// `k.eq_ignore_ascii_case(q)`, a word at a time, the words read as the
+/// folded hash reads the query's: once both are inlined into a lookup, the
+/// compiler computes the query's words and letters once for both.
+#[inline(always)]
+#[must_use]
+pub fn eq_folded(k: &[u8], q: &[u8]) -> bool {
+    let len = q.len();
+    if k.len() != len {
+        return false;
+    }
+    if len > 16 {
+        let mut i = 0;
+        while len - i > 16 {
+            if !same_folded(word64(&k[i..]), word64(&q[i..]))
+                || !same_folded(word64(&k[i + 8..]), word64(&q[i + 8..]))
+            {
+                return false;
+            }
+            i += 16;
+        }
+        return same_folded(word64(&k[len - 16..]), word64(&q[len - 16..]))
+            & same_folded(word64(&k[len - 8..]), word64(&q[len - 8..]));
+    }
+    if len > 8 {
+        return same_folded(word64(k), word64(q))
+            & same_folded(word64(&k[len - 8..]), word64(&q[len - 8..]));
+    }
+    same_folded(short_word(k), short_word(q))
+}
+
+/// The lookup in a table that ignores ASCII case, from the query `q` on:
+/// `probe` takes the folded hash to the index and bytes of the one key that
+/// may match. Within each length class the query's words and letters are
+/// computed once, for the hash and the comparison both.
+#[inline(always)]
+pub fn find_folded<'a>(
+    q: &[u8],
+    seed: u64,
+    probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
+) -> Option<usize> {
+    let len = q.len();
+    let same = |k: u64, q: u64, letters: u64| (k ^ q) & !letters == 0;
+    let found = if len <= 8 {
+        let v = short_word(q);
+        let l = letters(v);
+        let (index, k) = probe(hash_word(v | l, len, seed))?;
+        (index, k.len() == len && same(short_word(k), v, l))
+    } else if len <= 16 {
+        let (a, b) = (word64(q), word64(&q[len - 8..]));
+        let (la, lb) = (letters(a), letters(b));
+        let (index, k) = probe(hash_pair(a | la, b | lb, len, seed))?;
+        let equal =
+            k.len() == len && { same(word64(k), a, la) & same(word64(&k[len - 8..]), b, lb) };
+        (index, equal)
+    } else {
+        let (index, k) = probe(hash_bytes_folded(q, seed))?;
+        (index, eq_folded(k, q))
+    };
+    if found.1 {
+        Some(found.0)
+    } else {
+        None
+    }
+}
+
+/// Up to 8 bytes as one little-endian word (0 when empty), from at most two
+/// loads.
+#[inline(always)]
+fn short_word(bytes: &[u8]) -> u64 {
+    let len = bytes.len();
+    if len >= 4 {
+        word32(bytes) | (word32(&bytes[len - 4..]) << (8 * (len - 4)))
+    } else if len > 0 {
+        (bytes[0] as u64)
+            | ((bytes[len / 2] as u64) << (8 * (len / 2)))
+            | ((bytes[len - 1] as u64) << (8 * (len - 1)))
+    } else {
+        0
+    }
+}
+
 /// The hash of a byte string, and of every key whose encoding it is.
 #[inline(always)]
 #[must_use]
 pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
+    hash_words::<false>(bytes, seed)
+}
+
+/// The hash of a text or byte key in a table that ignores ASCII case: the
+/// [`hash_bytes`] of its bytes with ASCII capitals taken as lower-case
+/// letters, folded word by word as they are read.
+#[inline(always)]
+#[must_use]
+pub fn hash_bytes_folded(bytes: &[u8], seed: u64) -> u64 {
+    hash_words::<true>(bytes, seed)
+}
+
+#[inline(always)]
+fn hash_words<const FOLD: bool>(bytes: &[u8], seed: u64) -> u64 {
+    let word64 = |b: &[u8]| {
+        if FOLD {
+            fold_word(word64(b))
+        } else {
+            word64(b)
+        }
+    };
     let len = bytes.len();
     if len > 16 {
         // 16 bytes a multiply, the running value chained into the next
@@ -90,16 +221,8 @@ pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
     if len > 8 {
         return hash_pair(word64(bytes), word64(&bytes[len - 8..]), len, seed);
     }
-    let v = if len >= 4 {
-        word32(bytes) | (word32(&bytes[len - 4..]) << (8 * (len - 4)))
-    } else if len > 0 {
-        (bytes[0] as u64)
-            | ((bytes[len / 2] as u64) << (8 * (len / 2)))
-            | ((bytes[len - 1] as u64) << (8 * (len - 1)))
-    } else {
-        0
-    };
-    hash_word(v, len, seed)
+    let v = short_word(bytes);
+    hash_word(if FOLD { fold_word(v) } else { v }, len, seed)
 }
 
 /// The hash of a byte string given in pieces: [`hash_bytes`] of their

@@ -53,27 +53,34 @@ impl<K: 'static, V: 'static> FastMap<K, V> {
         K: KeyEq<Q>,
     {
         let entries = self.entries.as_slice();
-        let h = key.zuk_fast_hash(self.seed);
-        let slot = fast_hash::locate(h, self.pilots.as_slice(), entries.len())?;
-        // A missing key's tag matches with a chance of 1 in 256, so most
-        // misses load neither the entry nor its key's bytes.
-        if *self.tags.as_slice().get(slot)? != fast_hash::tag(h) {
-            return None;
-        }
-        let entry = entries.get(slot)?;
-        if key_matches(&entry.0, key) {
-            Some(entry)
-        } else {
-            None
-        }
+        let (pilots, tags) = (self.pilots.as_slice(), self.tags.as_slice());
+        let slot = K::zuk_fast_find(key, self.seed, |h| {
+            let slot = probe_slot(h, pilots, tags, entries.len())?;
+            Some((slot, &entries.get(slot)?.0))
+        })?;
+        entries.get(slot)
     }
+}
+
+/// The slot that a key with hash `h` can lie in, in a fast table of `n`
+/// entries, if the tag there matches: the lookup of [`FastMap`] and
+/// [`OrderedMap`](crate::OrderedMap) up to the entry.
+#[inline(always)]
+pub(crate) fn probe_slot(h: u64, pilots: &[u64], tags: &[u8], n: usize) -> Option<usize> {
+    let slot = fast_hash::locate(h, pilots, n)?;
+    // A missing key's tag matches with a chance of 1 in 256, so most
+    // misses load neither the entry nor its key's bytes.
+    if *tags.get(slot)? != fast_hash::tag(h) {
+        return None;
+    }
+    Some(slot)
 }
 
 /// `key.key_eq(query)`, with text and byte-slice keys compared inline when
 /// the query is text or bytes too: for those types both are the equality of
 /// the bytes. The type tests are constants once inlined.
 #[inline(always)]
-fn key_matches<K, Q>(key: &K, query: &Q) -> bool
+pub(crate) fn key_matches<K, Q>(key: &K, query: &Q) -> bool
 where
     K: 'static + KeyEq<Q>,
     Q: ?Sized + ZukHash,
@@ -123,3 +130,4 @@ fn bytes_eq(a: &[u8], b: &[u8]) -> bool {
 }
 
 map_api!(FastMap, "zuk_fast_map");
+table_order_iter!(FastMap, "zuk_fast_map");

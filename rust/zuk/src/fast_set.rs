@@ -20,3 +20,4 @@ pub struct FastSet<T: 'static> {
 }
 
 set_api!(FastSet, "zuk_fast_set");
+table_order_set_iter!(FastSet, "zuk_fast_set");

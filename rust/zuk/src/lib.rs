@@ -49,10 +49,34 @@
 //! assert!(!COLORS.contains_key("cyan"));
 //! ```
 //!
+//! # Ordered tables and keys that ignore ASCII case
+//!
+//! [`zuk_ordered_map!`] and [`zuk_ordered_set!`] build the fast family's
+//! table in an [`OrderedMap`] or [`OrderedSet`], which iterates in the order
+//! the body was written and has positions (`get_index`, `get_index_of`,
+//! `first`, `last`). A fast or ordered body that opens with
+//! `#![ignore_ascii_case]` makes a table of text or byte keys, of type
+//! [`IgnoreAsciiCase<K>`](IgnoreAsciiCase), that a query finds in any ASCII
+//! case:
+//!
+//! ```
+//! use zuk::{IgnoreAsciiCase, OrderedMap};
+//!
+//! static HEADERS: OrderedMap<IgnoreAsciiCase<&'static str>, u8> = zuk::zuk_ordered_map! {
+//!     #![ignore_ascii_case]
+//!     "Host" => 1,
+//!     "Content-Type" => 2,
+//! };
+//!
+//! assert_eq!(HEADERS.get("content-type"), Some(&2));
+//! assert_eq!(HEADERS.get_index_of("HOST"), Some(0));
+//! assert_eq!(HEADERS.keys().map(|k| k.0).collect::<Vec<_>>(), ["Host", "Content-Type"]);
+//! ```
+//!
 //! # The macros
 //!
 //! The pages of [`zuk_map!`] and [`zuk_set!`] describe what a body may hold
-//! (for both families):
+//! (for every family):
 //! the syntax, the key forms with the key type and lookup types of each, what
 //! a value may be, and every error with its cause. In short:
 //!
@@ -108,12 +132,18 @@ pub mod fast_hash;
 mod fast_map;
 mod fast_set;
 mod hash;
+mod ignore_case;
 mod map;
+mod ordered_map;
+mod ordered_set;
 mod set;
 
 pub use crate::fast_map::FastMap;
 pub use crate::fast_set::FastSet;
 pub use crate::hash::ZukHash;
+pub use crate::ignore_case::IgnoreAsciiCase;
+pub use crate::ordered_map::OrderedMap;
+pub use crate::ordered_set::OrderedSet;
 // What the emitted tables and the tests need at the crate root, but a user
 // never calls.
 #[doc(hidden)]
@@ -457,11 +487,59 @@ pub use zuk_macros::expr_shim_zuk_set as zuk_set;
 ///
 /// ```text
 /// zuk_fast_map! { KEY => VALUE, KEY => VALUE, ... }
+/// zuk_fast_map! { #![ignore_ascii_case] KEY => VALUE, ... }
 /// ```
 ///
 /// As for [`zuk_map!`]: entries separated by commas, a trailing comma
 /// allowed, an empty body an empty map whose types must be written out, any
 /// delimiters. Comment entries with `//`.
+///
+/// # Ignoring ASCII case
+///
+/// A body that opens with the inner attribute `#![ignore_ascii_case]` makes
+/// a table whose text or byte keys a query finds in any ASCII case. Its type
+/// is `zuk::FastMap<zuk::IgnoreAsciiCase<K>, V>`: the keys are stored as
+/// written, wrapped in [`IgnoreAsciiCase`], and looked up with the usual
+/// `&str` (or `&[u8]`, `&[u8; N]`) queries.
+///
+/// ```
+/// use zuk::{FastMap, IgnoreAsciiCase};
+///
+/// static KEYWORDS: FastMap<IgnoreAsciiCase<&str>, u8> = zuk::zuk_fast_map! {
+///     #![ignore_ascii_case]
+///     "SELECT" => 1,
+///     "from" => 2,
+///     "Where" => 3,
+/// };
+///
+/// assert_eq!(KEYWORDS.get("select"), Some(&1));
+/// assert_eq!(KEYWORDS.get("FROM"), Some(&2));
+/// assert_eq!(KEYWORDS.get_key("wHERE").map(|k| k.0), Some("Where"));
+/// assert_eq!(KEYWORDS.get("order"), None);
+/// ```
+///
+/// Only `A`-`Z` and `a`-`z` fold; every other byte, non-ASCII ones included,
+/// is compared exactly (`"É"` and `"é"` are two keys). Keys that differ only
+/// in ASCII case are a "duplicate key" error at the later one; only string,
+/// byte-string and byte-array keys are allowed, any other key is the error
+/// "unsupported key for `ignore_ascii_case`: only string, byte-string and
+/// byte-array keys have an ASCII case" at that key:
+///
+/// ```compile_fail
+/// static BAD: zuk::FastSet<zuk::IgnoreAsciiCase<&str>> =
+///     zuk::zuk_fast_set! { #![ignore_ascii_case] "Accept", "ACCEPT" };
+/// ```
+///
+/// ```compile_fail
+/// static BAD: zuk::FastSet<zuk::IgnoreAsciiCase<u8>> =
+///     zuk::zuk_fast_set! { #![ignore_ascii_case] 5u8 };
+/// ```
+///
+/// The table hashes the keys folded (the fast hash of their bytes with
+/// ASCII capitals lower-cased); a lookup folds the query a word at a time,
+/// once for the hash and the comparison both, so it is still one probe.
+/// An inner attribute other than `#![ignore_ascii_case]` is an error at
+/// what it holds.
 ///
 #[doc = include_str!("../doc/keys.md")]
 ///
@@ -574,10 +652,13 @@ pub use zuk_macros::expr_shim_zuk_fast_map as zuk_fast_map;
 ///
 /// ```text
 /// zuk_fast_set! { KEY, KEY, ... }
+/// zuk_fast_set! { #![ignore_ascii_case] KEY, ... }
 /// ```
 ///
 /// Keys separated by commas, a trailing comma allowed, an empty body an
 /// empty set whose type must be written out, any delimiters.
+/// [`zuk_fast_map!`](crate::zuk_fast_map#ignoring-ascii-case) describes
+/// `#![ignore_ascii_case]`.
 ///
 #[doc = include_str!("../doc/keys.md")]
 ///
@@ -622,7 +703,140 @@ pub use zuk_macros::expr_shim_zuk_fast_map as zuk_fast_map;
 #[doc(inline)]
 pub use zuk_macros::expr_shim_zuk_fast_set as zuk_fast_set;
 
+/// Builds an [`OrderedMap`] at compile time: a [`zuk_fast_map!`] table that
+/// keeps its entries in the order in which they were written.
+///
+/// ```
+/// static HELP: zuk::OrderedMap<&str, &str> = zuk::zuk_ordered_map! {
+///     "build" => "compile the project",
+///     "test" => "run the tests",
+///     "clean" => "remove the build",
+/// };
+///
+/// for (command, text) in &HELP {
+///     println!("{:8} {}", command, text);
+/// }
+/// assert_eq!(HELP.get("test"), Some(&"run the tests"));
+/// assert_eq!(HELP.get_index_of("clean"), Some(2));
+/// assert_eq!(HELP.first(), Some((&"build", &"compile the project")));
+/// ```
+///
+/// The body is exactly a [`zuk_fast_map!`] body: the same syntax, keys,
+/// values, errors and checks, at the same tokens, and the same options
+/// (`#![ignore_ascii_case]`). The table is the fast family's, with the
+/// entries in source order and a `u32` per slot naming the entry there: a
+/// lookup is still one probe, and the table costs 4 bytes a key more than a
+/// `FastMap` (6.6 beyond the entries). Iteration and positions
+/// ([`OrderedMap::get_index`], [`OrderedMap::get_index_of`],
+/// [`OrderedMap::first`], [`OrderedMap::last`], `map[i]`) follow the body.
+///
+/// # Syntax
+///
+/// ```text
+/// zuk_ordered_map! { KEY => VALUE, KEY => VALUE, ... }
+/// zuk_ordered_map! { #![ignore_ascii_case] KEY => VALUE, ... }
+/// ```
+///
+/// As for [`zuk_map!`]: entries separated by commas, a trailing comma
+/// allowed, an empty body an empty map whose types must be written out, any
+/// delimiters. [`zuk_fast_map!`](crate::zuk_fast_map#ignoring-ascii-case)
+/// describes `#![ignore_ascii_case]`.
+///
+#[doc = include_str!("../doc/keys.md")]
+///
+/// # Values
+///
+/// As in [`zuk_map!`](crate::zuk_map#values): constants, copied into a
+/// `'static` array as written.
+///
+#[doc = include_str!("../doc/errors.md")]
+///
+/// # Examples
+///
+/// Keys of every kind keep their order; byte strings of different lengths
+/// need the key type `&[u8]`:
+///
+/// ```
+/// static SIGNATURES: zuk::OrderedMap<&[u8], &str> = zuk::zuk_ordered_map! {
+///     b"\x89PNG" => "png",
+///     b"GIF8" => "gif",
+///     b"%PDF-" => "pdf",
+/// };
+///
+/// let names: Vec<&str> = SIGNATURES.values().copied().collect();
+/// assert_eq!(names, ["png", "gif", "pdf"]);
+/// assert_eq!(SIGNATURES.get_index_of(b"GIF8"), Some(1));
+/// ```
+///
+/// Header names that match in any ASCII case, listed in a fixed order:
+///
+/// ```
+/// use zuk::IgnoreAsciiCase;
+///
+/// static HEADERS: zuk::OrderedMap<IgnoreAsciiCase<&str>, bool> = zuk::zuk_ordered_map! {
+///     #![ignore_ascii_case]
+///     "Host" => true,
+///     "Content-Length" => false,
+///     "Content-Type" => false,
+/// };
+///
+/// assert_eq!(HEADERS.get_index_of("content-type"), Some(2));
+/// assert_eq!(HEADERS.get("HOST"), Some(&true));
+/// let names: Vec<&str> = HEADERS.keys().map(|k| k.0).collect();
+/// assert_eq!(names, ["Host", "Content-Length", "Content-Type"]);
+/// ```
+#[doc(inline)]
+pub use zuk_macros::expr_shim_zuk_ordered_map as zuk_ordered_map;
+
+/// Builds an [`OrderedSet`] at compile time: a [`zuk_fast_set!`] table that
+/// keeps its elements in the order in which they were written.
+///
+/// ```
+/// static PLANETS: zuk::OrderedSet<&str> = zuk::zuk_ordered_set! {
+///     "Mercury", "Venus", "Earth", "Mars",
+/// };
+///
+/// assert!(PLANETS.contains("Earth"));
+/// assert_eq!(PLANETS.get_index_of("Mars"), Some(3));
+/// assert_eq!(PLANETS.iter().rev().next(), Some(&"Mars"));
+/// ```
+///
+/// An ordered set is an [`OrderedMap`] whose values are `()`; the body is
+/// exactly a [`zuk_fast_set!`] body, options included, and
+/// [`zuk_ordered_map!`] describes the table.
+///
+/// # Syntax
+///
+/// ```text
+/// zuk_ordered_set! { KEY, KEY, ... }
+/// zuk_ordered_set! { #![ignore_ascii_case] KEY, ... }
+/// ```
+///
+#[doc = include_str!("../doc/keys.md")]
+///
+#[doc = include_str!("../doc/errors.md")]
+///
+/// # Examples
+///
+/// File extensions in a fixed order, in any ASCII case:
+///
+/// ```
+/// use zuk::IgnoreAsciiCase;
+///
+/// static IMAGES: zuk::OrderedSet<IgnoreAsciiCase<&str>> = zuk::zuk_ordered_set! {
+///     #![ignore_ascii_case]
+///     "png", "jpeg", "gif",
+/// };
+///
+/// assert!(IMAGES.contains("JPEG"));
+/// assert_eq!(IMAGES.get_index_of("Gif"), Some(2));
+/// assert!(!IMAGES.contains("bmp"));
+/// ```
+#[doc(inline)]
+pub use zuk_macros::expr_shim_zuk_ordered_set as zuk_ordered_set;
+
 #[doc(hidden)]
 pub use zuk_macros::{
-    _expr_shim_zuk_fast_map, _expr_shim_zuk_fast_set, _expr_shim_zuk_map, _expr_shim_zuk_set,
+    _expr_shim_zuk_fast_map, _expr_shim_zuk_fast_set, _expr_shim_zuk_map,
+    _expr_shim_zuk_ordered_map, _expr_shim_zuk_ordered_set, _expr_shim_zuk_set,
 };

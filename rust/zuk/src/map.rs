@@ -58,10 +58,33 @@ impl<T: 'static + fmt::Debug> fmt::Debug for Slice<T> {
 ///
 /// An implementation must only report equality for values whose
 /// [`ZukHash`] encodings are equal, or lookups would probe the wrong slot.
-/// The impls here all compare values with identical encodings.
+/// The impls here all compare values with identical encodings, except those
+/// for [`IgnoreAsciiCase`](crate::IgnoreAsciiCase) keys, which compare and
+/// hash their queries with ASCII case folded.
 pub trait KeyEq<Q: ?Sized> {
     /// Whether the stored key `self` equals `query`.
     fn key_eq(&self, query: &Q) -> bool;
+
+    /// The fast tables' lookup of `query` among keys of this type: `probe`
+    /// takes the query's hash to the one entry that may hold it (its index
+    /// and key), and the query is compared with that key. Keys that ignore
+    /// ASCII case hash and compare the query folded, reading its words once
+    /// for both. There is no reason to override it elsewhere.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zuk_fast_find<'a, F>(query: &Q, seed: u64, probe: F) -> Option<usize>
+    where
+        Q: ZukHash,
+        Self: Sized + 'static,
+        F: FnOnce(u64) -> Option<(usize, &'a Self)>,
+    {
+        let (index, key) = probe(query.zuk_fast_hash(seed))?;
+        if crate::fast_map::key_matches(key, query) {
+            Some(index)
+        } else {
+            None
+        }
+    }
 }
 
 impl<T: ?Sized + Eq> KeyEq<T> for T {
@@ -178,9 +201,11 @@ impl<K: 'static, V: 'static> Map<K, V> {
 }
 
 map_api!(Map, "zuk_map");
+table_order_iter!(Map, "zuk_map");
 
-/// Iterator over the entries of a [`Map`] or [`FastMap`](crate::FastMap),
-/// from [`Map::entries`] or [`FastMap::entries`](crate::FastMap::entries).
+/// Iterator over the entries of a [`Map`], [`FastMap`](crate::FastMap) or
+/// [`OrderedMap`](crate::OrderedMap), from their `entries` (for an ordered
+/// map in the order in which they were written).
 pub struct Entries<'a, K, V> {
     pub(crate) iter: slice::Iter<'a, (K, V)>,
 }
@@ -275,12 +300,12 @@ macro_rules! projection_iter {
 }
 
 projection_iter!(
-    /// Iterator over the keys of a [`Map`] or [`FastMap`](crate::FastMap),
-    /// from [`Map::keys`] or [`FastMap::keys`](crate::FastMap::keys).
+    /// Iterator over the keys of a [`Map`], [`FastMap`](crate::FastMap) or
+    /// [`OrderedMap`](crate::OrderedMap), from their `keys`.
     Keys, K, 0
 );
 projection_iter!(
-    /// Iterator over the values of a [`Map`] or [`FastMap`](crate::FastMap),
-    /// from [`Map::values`] or [`FastMap::values`](crate::FastMap::values).
+    /// Iterator over the values of a [`Map`], [`FastMap`](crate::FastMap) or
+    /// [`OrderedMap`](crate::OrderedMap), from their `values`.
     Values, V, 1
 );

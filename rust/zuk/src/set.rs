@@ -21,9 +21,10 @@ pub struct Set<T: 'static> {
 }
 
 set_api!(Set, "zuk_set");
+table_order_set_iter!(Set, "zuk_set");
 
-/// Iterator over the elements of a [`Set`] or [`FastSet`](crate::FastSet),
-/// from [`Set::iter`] or [`FastSet::iter`](crate::FastSet::iter).
+/// Iterator over the elements of a [`Set`], [`FastSet`](crate::FastSet) or
+/// [`OrderedSet`](crate::OrderedSet), from their `iter`.
 pub struct Iter<'a, T> {
     pub(crate) iter: Keys<'a, T, ()>,
 }

@@ -1,9 +1,11 @@
 //! The lookup API that the tables of both families share, written once.
 //!
 //! A family's map type defines its layout and an always-inlined
-//! `fn find(&self, key: &Q) -> Option<&(K, V)>`; `map_api!` gives it the
-//! rest, with examples that name the type and its macro. `set_api!` does the
-//! same for a set over such a map.
+//! `fn find(&self, key: &Q) -> Option<&(K, V)>` and `fn entries(&self)`;
+//! `map_api!` gives it the rest, with examples that name the type and its
+//! macro. `set_api!` does the same for a set over such a map, given its
+//! `fn iter(&self)`. `table_order_iter!` and `table_order_set_iter!` are those
+//! iterators for tables whose entries lie in slot order.
 
 macro_rules! map_api {
     ($Map:ident, $macro:literal) => {
@@ -117,54 +119,6 @@ macro_rules! map_api {
                 K: $crate::KeyEq<Q>,
             {
                 self.find(key).is_some()
-            }
-
-            /// The entries in table order (not the order in which they were
-            /// written).
-            ///
-            /// ```
-            #[doc = concat!("static PRICES: zuk::", stringify!($Map), "<&'static str, u32> = zuk::", $macro, "! { \"tea\" => 3, \"cake\" => 4 };")]
-            ///
-            /// let mut all: Vec<(&str, u32)> = PRICES.entries().map(|(k, v)| (*k, *v)).collect();
-            /// all.sort();
-            /// assert_eq!(all, [("cake", 4), ("tea", 3)]);
-            /// assert_eq!(PRICES.entries().len(), 2);
-            /// ```
-            #[inline]
-            pub fn entries(&self) -> $crate::Entries<'_, K, V> {
-                $crate::Entries {
-                    iter: self.entries.as_slice().iter(),
-                }
-            }
-
-            /// The keys in table order.
-            ///
-            /// ```
-            #[doc = concat!("static FLAGS: zuk::", stringify!($Map), "<bool, &'static str> = zuk::", $macro, "! { true => \"on\", false => \"off\" };")]
-            ///
-            /// let mut keys: Vec<bool> = FLAGS.keys().copied().collect();
-            /// keys.sort();
-            /// assert_eq!(keys, [false, true]);
-            /// ```
-            #[inline]
-            pub fn keys(&self) -> $crate::Keys<'_, K, V> {
-                $crate::Keys {
-                    iter: self.entries(),
-                }
-            }
-
-            /// The values in table order.
-            ///
-            /// ```
-            #[doc = concat!("static WEIGHTS: zuk::", stringify!($Map), "<i8, u32> = zuk::", $macro, "! { -1i8 => 10, 0i8 => 20, 1i8 => 30 };")]
-            ///
-            /// assert_eq!(WEIGHTS.values().sum::<u32>(), 60);
-            /// ```
-            #[inline]
-            pub fn values(&self) -> $crate::Values<'_, K, V> {
-                $crate::Values {
-                    iter: self.entries(),
-                }
             }
         }
 
@@ -285,22 +239,6 @@ macro_rules! set_api {
             {
                 self.map.get_key(value)
             }
-
-            /// The elements in table order.
-            ///
-            /// ```
-            #[doc = concat!("static DAYS: zuk::", stringify!($Set), "<&'static str> = zuk::", $macro, "! { \"sat\", \"sun\" };")]
-            ///
-            /// let mut days: Vec<&str> = DAYS.iter().copied().collect();
-            /// days.sort();
-            /// assert_eq!(days, ["sat", "sun"]);
-            /// ```
-            #[inline]
-            pub fn iter(&self) -> $crate::Iter<'_, T> {
-                $crate::Iter {
-                    iter: self.map.keys(),
-                }
-            }
         }
 
         impl<'a, T: 'static> IntoIterator for &'a $Set<T> {
@@ -316,6 +254,84 @@ macro_rules! set_api {
         impl<T: 'static + core::fmt::Debug> core::fmt::Debug for $Set<T> {
             fn fmt(&self, f: &mut core::fmt::Formatter<'_>) -> core::fmt::Result {
                 f.debug_set().entries(self.iter()).finish()
+            }
+        }
+    };
+}
+
+/// `entries`, `keys` and `values` of a map whose entries lie in table order.
+macro_rules! table_order_iter {
+    ($Map:ident, $macro:literal) => {
+        impl<K: 'static, V: 'static> $Map<K, V> {
+            /// The entries in table order (not the order in which they were
+            /// written).
+            ///
+            /// ```
+            #[doc = concat!("static PRICES: zuk::", stringify!($Map), "<&'static str, u32> = zuk::", $macro, "! { \"tea\" => 3, \"cake\" => 4 };")]
+            ///
+            /// let mut all: Vec<(&str, u32)> = PRICES.entries().map(|(k, v)| (*k, *v)).collect();
+            /// all.sort();
+            /// assert_eq!(all, [("cake", 4), ("tea", 3)]);
+            /// assert_eq!(PRICES.entries().len(), 2);
+            /// ```
+            #[inline]
+            pub fn entries(&self) -> $crate::Entries<'_, K, V> {
+                $crate::Entries {
+                    iter: self.entries.as_slice().iter(),
+                }
+            }
+
+            /// The keys in table order.
+            ///
+            /// ```
+            #[doc = concat!("static FLAGS: zuk::", stringify!($Map), "<bool, &'static str> = zuk::", $macro, "! { true => \"on\", false => \"off\" };")]
+            ///
+            /// let mut keys: Vec<bool> = FLAGS.keys().copied().collect();
+            /// keys.sort();
+            /// assert_eq!(keys, [false, true]);
+            /// ```
+            #[inline]
+            pub fn keys(&self) -> $crate::Keys<'_, K, V> {
+                $crate::Keys {
+                    iter: self.entries(),
+                }
+            }
+
+            /// The values in table order.
+            ///
+            /// ```
+            #[doc = concat!("static WEIGHTS: zuk::", stringify!($Map), "<i8, u32> = zuk::", $macro, "! { -1i8 => 10, 0i8 => 20, 1i8 => 30 };")]
+            ///
+            /// assert_eq!(WEIGHTS.values().sum::<u32>(), 60);
+            /// ```
+            #[inline]
+            pub fn values(&self) -> $crate::Values<'_, K, V> {
+                $crate::Values {
+                    iter: self.entries(),
+                }
+            }
+        }
+    };
+}
+
+/// `iter` of a set over such a map.
+macro_rules! table_order_set_iter {
+    ($Set:ident, $macro:literal) => {
+        impl<T: 'static> $Set<T> {
+            /// The elements in table order.
+            ///
+            /// ```
+            #[doc = concat!("static DAYS: zuk::", stringify!($Set), "<&'static str> = zuk::", $macro, "! { \"sat\", \"sun\" };")]
+            ///
+            /// let mut days: Vec<&str> = DAYS.iter().copied().collect();
+            /// days.sort();
+            /// assert_eq!(days, ["sat", "sun"]);
+            /// ```
+            #[inline]
+            pub fn iter(&self) -> $crate::Iter<'_, T> {
+                $crate::Iter {
+                    iter: self.map.keys(),
+                }
             }
         }
     };

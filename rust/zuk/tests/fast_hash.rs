@@ -195,3 +195,76 @@ fn other_types_hash_like_their_encoding() {
         );
     }
 }
+
+/// A small deterministic stream of bytes drawn from `pool`.
+fn draw(state: &mut u64, pool: &[u8], len: usize) -> Vec<u8> {
+    (0..len)
+        .map(|_| {
+            *state = state
+                .wrapping_mul(6364136223846793005)
+                .wrapping_add(1442695040888963407);
+            pool[(*state >> 33) as usize % pool.len()]
+        })
+        .collect()
+}
+
+#[test]
+fn folding_takes_exactly_the_ascii_letters() {
+    use zuk::fast_hash::{fold_word, letters};
+    for b in 0..=255u8 {
+        for at in 0..8 {
+            let around = 0x5a41_617a_4060_5b7bu64 & !(0xff << (8 * at));
+            let w = around | (b as u64) << (8 * at);
+            let byte = |w: u64| (w >> (8 * at)) as u8;
+            assert_eq!(byte(fold_word(w)), b.to_ascii_lowercase(), "{b:#x} at {at}");
+            assert_eq!(
+                byte(letters(w)),
+                if b.is_ascii_alphabetic() { 0x20 } else { 0 }
+            );
+            assert_eq!(fold_word(w) & !(0xff << (8 * at)), fold_word(around));
+        }
+    }
+}
+
+#[test]
+fn the_folded_hash_is_the_hash_of_the_lower_cased_bytes() {
+    use zuk::fast_hash::{eq_folded, find_folded, hash_bytes_folded};
+    let pool = [
+        b'a', b'Z', b'q', b'M', b'@', b'[', b'`', b'{', 0x80, 0xc3, 0xe9, 0xc9, b'0', 0,
+    ];
+    let mut state = 1;
+    for len in 0..=70 {
+        for _ in 0..8 {
+            let k = draw(&mut state, &pool, len);
+            let (lower, upper) = (k.to_ascii_lowercase(), k.to_ascii_uppercase());
+            for seed in [0, 3213172566270843353, u64::MAX] {
+                let h = hash_bytes_folded(&k, seed);
+                assert_eq!(h, hash_bytes(&lower, seed), "{:?}", k);
+                assert_eq!(h, hash_bytes_folded(&upper, seed));
+            }
+            // The comparison agrees with the standard library's, also for
+            // bytes that differ in bit 5 outside the letters.
+            let other = draw(&mut state, &pool, len);
+            let mut near = k.clone();
+            if let Some(b) = near.get_mut(len / 2) {
+                *b ^= 0x20;
+            }
+            for q in [&upper, &lower, &other, &near] {
+                assert_eq!(
+                    eq_folded(&k, q),
+                    k.eq_ignore_ascii_case(q),
+                    "{:?} {:?}",
+                    k,
+                    q
+                );
+                // The lookup compares as the comparison does, with the hash.
+                let found = find_folded(q, 7, |h| {
+                    assert_eq!(h, hash_bytes_folded(q, 7));
+                    Some((3, &k[..]))
+                });
+                assert_eq!(found.is_some(), k.eq_ignore_ascii_case(q));
+            }
+            assert!(!eq_folded(&k, &[&k[..], b"a"].concat()));
+        }
+    }
+}

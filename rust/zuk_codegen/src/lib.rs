@@ -48,6 +48,14 @@
 //! every entry offered) and its key as written:
 //! `entry 3 ("amp"): duplicate key`.
 //!
+//! [`Map::with_family`] and [`Set::with_family`] write the tables of
+//! `zuk_fast_map!` and `zuk_ordered_map!` ([`Family::Fast`],
+//! [`Family::Ordered`]: `zuk::FastMap`, `zuk::OrderedMap` and their sets),
+//! in the same form: the pilots, tags (and an ordered table's indices) in
+//! statics of their own, then the table. [`Map::with_options`] and
+//! [`Set::with_options`] take [`Options`], which can make the keys ignore
+//! ASCII case as `#![ignore_ascii_case]` does.
+//!
 //! All the work is done by the C++ core of `zuk_core`, compiled once for the
 //! macros and this crate.
 
@@ -64,13 +72,78 @@ pub enum Family {
     /// `zuk_map!` and `zuk_set!` build.
     #[default]
     Sip,
+    /// `zuk::FastMap` and `zuk::FastSet`: the tables that `zuk_fast_map!`
+    /// and `zuk_fast_set!` build.
+    Fast,
+    /// `zuk::OrderedMap` and `zuk::OrderedSet`: the tables that
+    /// `zuk_ordered_map!` and `zuk_ordered_set!` build, entries in the
+    /// order in which they were added.
+    Ordered,
 }
 
 impl Family {
     fn code(self) -> u32 {
         match self {
             Family::Sip => zuk_core::FAMILY_SIP,
+            Family::Fast => zuk_core::FAMILY_FAST,
+            Family::Ordered => zuk_core::FAMILY_ORDERED,
         }
+    }
+}
+
+/// How a table is generated: its [`Family`], and whether its keys ignore
+/// ASCII case, as `#![ignore_ascii_case]` makes the macros' tables.
+///
+/// ```
+/// # fn main() -> Result<(), zuk_codegen::Error> {
+/// use zuk_codegen::{Family, Options};
+///
+/// let options = Options::new(Family::Ordered).ignore_ascii_case(true);
+/// let mut map = zuk_codegen::Map::with_options("&'static str", "u8", options);
+/// map.entry_str("Content-Type", "1")?.entry_str("Host", "2")?;
+/// let source = map.build()?;
+/// assert!(source.contains("(zuk::IgnoreAsciiCase(\"Host\"), 2)"));
+/// assert!(source.contains("zuk::OrderedMap {"));
+/// // For a `static HEADERS: zuk::OrderedMap<zuk::IgnoreAsciiCase<&'static str>, u8>`.
+///
+/// map.entry_str("HOST", "3")?; // a duplicate of "Host", found by the build
+/// assert_eq!(map.build().unwrap_err().messages(), ["entry 2 (\"HOST\"): duplicate key"]);
+/// # Ok(())
+/// # }
+/// ```
+#[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
+pub struct Options {
+    family: Family,
+    ignore_ascii_case: bool,
+}
+
+impl Options {
+    /// A table of `family` that compares keys exactly.
+    pub const fn new(family: Family) -> Options {
+        Options {
+            family,
+            ignore_ascii_case: false,
+        }
+    }
+
+    /// Keys found by a query in any ASCII case (`zuk::IgnoreAsciiCase`
+    /// keys): for the fast and ordered families and text or byte key types
+    /// only; otherwise every entry and the build fail with the key type's
+    /// fault.
+    pub const fn ignore_ascii_case(self, ignore: bool) -> Options {
+        Options {
+            family: self.family,
+            ignore_ascii_case: ignore,
+        }
+    }
+
+    fn code(self) -> u32 {
+        let flag = if self.ignore_ascii_case {
+            zuk_core::CODEGEN_IGNORE_ASCII_CASE
+        } else {
+            0
+        };
+        self.family.code() | flag
     }
 }
 
@@ -260,12 +333,12 @@ struct Generator(NonNull<Codegen>);
 unsafe impl Send for Generator {}
 
 impl Generator {
-    fn new(table: u32, family: Family, key_type: &str, value_type: &str) -> Generator {
+    fn new(table: u32, options: Options, key_type: &str, value_type: &str) -> Generator {
         // SAFETY: both texts are valid for their lengths during the call.
         let raw = unsafe {
             zuk_core::zuk_codegen_new(
                 table,
-                family.code(),
+                options.code(),
                 key_type.as_ptr(),
                 key_type.len(),
                 value_type.as_ptr(),
@@ -341,8 +414,14 @@ impl Map {
 
     /// The same for a table of `family`.
     pub fn with_family(key_type: &str, value_type: &str, family: Family) -> Map {
+        Map::with_options(key_type, value_type, Options::new(family))
+    }
+
+    /// The same with `options`: a family, and keys that may ignore ASCII
+    /// case.
+    pub fn with_options(key_type: &str, value_type: &str, options: Options) -> Map {
         Map {
-            gen: Generator::new(zuk_core::TABLE_MAP, family, key_type, value_type),
+            gen: Generator::new(zuk_core::TABLE_MAP, options, key_type, value_type),
         }
     }
 
@@ -406,8 +485,13 @@ impl Set {
 
     /// The same for a table of `family`.
     pub fn with_family(key_type: &str, family: Family) -> Set {
+        Set::with_options(key_type, Options::new(family))
+    }
+
+    /// The same with `options`.
+    pub fn with_options(key_type: &str, options: Options) -> Set {
         Set {
-            gen: Generator::new(zuk_core::TABLE_SET, family, key_type, ""),
+            gen: Generator::new(zuk_core::TABLE_SET, options, key_type, ""),
         }
     }
 

@@ -1,10 +1,11 @@
 //! The compiler-facing shim behind `zuk::zuk_map!`, `zuk::zuk_set!`,
-//! `zuk::zuk_fast_map!` and `zuk::zuk_fast_set!`.
+//! `zuk::zuk_fast_map!`, `zuk::zuk_fast_set!`, `zuk::zuk_ordered_map!` and
+//! `zuk::zuk_ordered_set!`.
 //!
 //! Depend on [`zuk`](https://docs.rs/zuk) instead: it re-exports the macros
-//! with their documentation and provides the `Map`, `Set`, `FastMap` and
-//! `FastSet` types that their expansions build, and the expansions name it
-//! as `zuk`. The
+//! with their documentation and provides the `Map`, `Set`, `FastMap`,
+//! `FastSet`, `OrderedMap` and `OrderedSet` types that their expansions
+//! build, and the expansions name it as `zuk`. The
 //! registrations here are not meant to be invoked directly.
 //!
 //! Every registration flattens its input into the token buffer of the C ABI
@@ -21,7 +22,8 @@ use std::io::Write;
 use zuk_core::record::{COPY, END, GROUP, IDENT, LITERAL, PUNCT, U32, U64};
 use zuk_core::{
     zuk_expand, zuk_free, MODE_DERIVE_FAST_MAP, MODE_DERIVE_FAST_SET, MODE_DERIVE_MAP,
-    MODE_DERIVE_SET, MODE_FAST_MAP, MODE_FAST_SET, MODE_MAP, MODE_SET,
+    MODE_DERIVE_ORDERED_MAP, MODE_DERIVE_ORDERED_SET, MODE_DERIVE_SET, MODE_FAST_MAP,
+    MODE_FAST_SET, MODE_MAP, MODE_ORDERED_MAP, MODE_ORDERED_SET, MODE_SET,
 };
 
 // The compiler builds its registration table in this order. The registrations
@@ -75,6 +77,30 @@ pub fn _expr_shim_zuk_fast_set(input: TokenStream) -> TokenStream {
 #[proc_macro]
 pub fn expr_shim_zuk_fast_set(input: TokenStream) -> TokenStream {
     expand(MODE_FAST_SET, input)
+}
+
+#[cfg_attr(doc, doc(hidden))]
+#[proc_macro_derive(_expr_shim_zuk_ordered_map)]
+pub fn _expr_shim_zuk_ordered_map(input: TokenStream) -> TokenStream {
+    expand(MODE_DERIVE_ORDERED_MAP, input)
+}
+
+#[cfg_attr(doc, doc(hidden))]
+#[proc_macro]
+pub fn expr_shim_zuk_ordered_map(input: TokenStream) -> TokenStream {
+    expand(MODE_ORDERED_MAP, input)
+}
+
+#[cfg_attr(doc, doc(hidden))]
+#[proc_macro_derive(_expr_shim_zuk_ordered_set)]
+pub fn _expr_shim_zuk_ordered_set(input: TokenStream) -> TokenStream {
+    expand(MODE_DERIVE_ORDERED_SET, input)
+}
+
+#[cfg_attr(doc, doc(hidden))]
+#[proc_macro]
+pub fn expr_shim_zuk_ordered_set(input: TokenStream) -> TokenStream {
+    expand(MODE_ORDERED_SET, input)
 }
 
 fn expand(mode: u32, input: TokenStream) -> TokenStream {

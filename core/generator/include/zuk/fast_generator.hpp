@@ -3,6 +3,7 @@
 // family, over the hash and slot rule of zuk/fast_hash.hpp.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,25 @@ struct FastFamily {
   template <FastHash T>
   static uint64_t hash(const T& entry, uint64_t seed) {
     return fast_hash(entry, seed);
+  }
+  static std::optional<FastState> search(std::span<const uint64_t> hashes, uint64_t seed) {
+    return try_generate_fast_from(hashes, seed);
+  }
+};
+
+// The same tables for keys that ignore ASCII case: hashed folded
+// (fast_hash_folded). Only text and byte keys have an ASCII case.
+template <class T>
+concept FoldedFastHash = requires(const T& v, uint64_t seed) {
+  { fast_hash_folded(v, seed) } -> std::same_as<uint64_t>;
+};
+
+struct FoldedFastFamily {
+  using Hash = uint64_t;
+  using State = FastState;
+  template <FoldedFastHash T>
+  static uint64_t hash(const T& entry, uint64_t seed) {
+    return fast_hash_folded(entry, seed);
   }
   static std::optional<FastState> search(std::span<const uint64_t> hashes, uint64_t seed) {
     return try_generate_fast_from(hashes, seed);

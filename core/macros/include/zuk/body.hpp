@@ -16,19 +16,31 @@
 
 namespace zuk {
 
+// What a fast or ordered body may open with, as inner attributes:
+// `#![ignore_ascii_case]` makes a table of text and byte keys that a lookup
+// finds whatever the ASCII case of the query.
+struct TableOptions {
+  bool ignore_ascii_case = false;
+};
+
 // A parsed body. Expressions point into the input stream (which must outlive
 // the body) and into the arena.
 struct Map {
   std::vector<Entry> entries;
   std::unique_ptr<ExprArena> arena;
+  TableOptions options;
 };
 // A set's body: entries whose values are all one `()` expression.
 using Set = Map;
 
 // Whole-body parses: the list grammar, the duplicate check, the encoding
 // clash check, then the whole-input rule.
-std::variant<Map, ParseError> parse_map(const TokenStream& body);
-std::variant<Set, ParseError> parse_set(const TokenStream& body);
+// With `options`, the body may open with table options; under
+// `ignore_ascii_case` a key that is no text or byte key is an error at the
+// key, and keys that differ only in ASCII case are duplicates (the encoding
+// clash check folds too).
+std::variant<Map, ParseError> parse_map(const TokenStream& body, bool options = false);
+std::variant<Set, ParseError> parse_set(const TokenStream& body, bool options = false);
 
 // Slot numbers are 32-bit, so a table holds at most 4294967295 keys; a body
 // with more fails over its last key.

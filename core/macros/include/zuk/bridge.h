@@ -42,6 +42,10 @@ enum {
   ZUK_MODE_FAST_SET = 5,
   ZUK_MODE_DERIVE_FAST_MAP = 6,
   ZUK_MODE_DERIVE_FAST_SET = 7,
+  ZUK_MODE_ORDERED_MAP = 8,
+  ZUK_MODE_ORDERED_SET = 9,
+  ZUK_MODE_DERIVE_ORDERED_MAP = 10,
+  ZUK_MODE_DERIVE_ORDERED_SET = 11,
 };
 
 enum {
@@ -70,8 +74,11 @@ enum { ZUK_ERRORS = 2 };
 
 enum { ZUK_TABLE_MAP = 0, ZUK_TABLE_SET = 1 };
 
-/* zuk::Map / zuk::Set. The fast family will take the next number. */
-enum { ZUK_FAMILY_SIP = 0 };
+/* zuk::Map / zuk::Set, zuk::FastMap / zuk::FastSet, zuk::OrderedMap /
+ * zuk::OrderedSet. A family may carry ZUK_CODEGEN_IGNORE_ASCII_CASE (OR-ed
+ * in): keys found in any ASCII case, for the fast and ordered families. */
+enum { ZUK_FAMILY_SIP = 0, ZUK_FAMILY_FAST = 1, ZUK_FAMILY_ORDERED = 2 };
+enum { ZUK_CODEGEN_IGNORE_ASCII_CASE = 1 << 16 };
 
 /* How zuk_codegen_entry's key is given: a Rust literal, or a value of one
  * key type in its hash encoding (UTF-8 text; bytes; a char as u32; integers

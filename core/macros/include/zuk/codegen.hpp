@@ -26,9 +26,11 @@ enum class Table : uint8_t { Map, Set };
 
 // The runtime family a table is written for: its hash, its slot rule and its
 // constructor. `Sip` is zuk::Map / zuk::Set (SipHash-1-3, the macros'
-// tables). Another family adds a value here, its search in
+// tables), `Fast` zuk::FastMap / zuk::FastSet and `Ordered`
+// zuk::OrderedMap / zuk::OrderedSet (the tables of zuk_fast_map! and
+// zuk_ordered_map!). Another family adds a value here, its search in
 // Generator::finish and its type names in the emitter.
-enum class Family : uint8_t { Sip };
+enum class Family : uint8_t { Sip, Fast, Ordered };
 
 // What a diagnostic is about.
 enum class Part : uint8_t { Key, Value, KeyType, ValueType };
@@ -52,6 +54,10 @@ struct Options {
   Family family = Family::Sip;
   std::string_view key_type;
   std::string_view value_type;  // ignored for a set
+  // The fast and ordered families only: keys that a lookup finds in any
+  // ASCII case (`#![ignore_ascii_case]`), of a text or byte key type,
+  // written as `zuk::IgnoreAsciiCase(KEY)`.
+  bool ignore_ascii_case = false;
   // false: the caller keeps every text alive until the generator is gone,
   // and the generator keeps views of them instead of copies.
   bool copy_texts = true;
@@ -105,7 +111,9 @@ class Generator {
   // Room for `entries` more, when their number is known ahead.
   void reserve(size_t entries);
 
-  // `zuk::Map<K, V>` or `zuk::Set<K>`, K and V as written in the table.
+  // `zuk::Map<K, V>` or `zuk::Set<K>` (or the family's own), K and V as
+  // written in the table; K is `zuk::IgnoreAsciiCase<..>` when it ignores
+  // ASCII case.
   std::string table_type() const;
 
   // The whole-table check (duplicate keys), then, if no fault was found
@@ -123,6 +131,8 @@ class Generator {
 
  private:
   bool add_entry(std::string_view key, const std::string_view* value);
+  // The search and the table of the fast and ordered families.
+  bool finish_fast(const Sink& sink, const Progress& progress) const;
 
   std::unique_ptr<Impl> impl_;
   std::vector<Diagnostic> errors_;

@@ -31,6 +31,8 @@ enum class ErrorKind : uint8_t {
   Lexical,          // malformed source text (zuk-expand and tests only)
   CfgOnKey,         // `#[cfg]` or `#[cfg_attr]` on a key or an array-key element
   TooManyEntries,   // more keys than 32-bit slot numbers can index
+  TableOption,      // an inner attribute at the head of a body that is no table option
+  NoAsciiCase,      // a key without ASCII case in a table that ignores it
 };
 
 struct ParseError {

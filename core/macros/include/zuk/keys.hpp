@@ -75,4 +75,15 @@ uint64_t fast_hash(const ParsedKey& k, uint64_t seed);
 uint64_t fast_hash(const Key& k, uint64_t seed);
 uint64_t fast_hash(const Entry& e, uint64_t seed);
 
+// The folded hash of a text or byte key, for tables that ignore ASCII case;
+// the front end lets no other kind into such a table (Panic if one comes).
+uint64_t fast_hash_folded(const ParsedKey& k, uint64_t seed);
+uint64_t fast_hash_folded(const Key& k, uint64_t seed);
+uint64_t fast_hash_folded(const Entry& e, uint64_t seed);
+
+// Whether the key has an ASCII case to ignore: a text or byte key.
+inline bool has_ascii_case(const ParsedKey& k) {
+  return k.kind() == ParsedKey::Kind::Str || k.kind() == ParsedKey::Kind::Bytes;
+}
+
 }  // namespace zuk

@@ -179,6 +179,9 @@ class Parser {
   void expect_fat_arrow();
   // `,`; else "expected `,`" at the token found (call site at the end).
   void expect_comma();
+  // An inner attribute `#![...]` at the read position, consumed: its
+  // bracket group. Null, consuming nothing, when there is none.
+  const Group* take_inner_attribute();
   // The earliest token left unread in a group the parser entered, if any.
   std::optional<Span> first_unread() const;
   // The first top-level token not yet consumed, looking into None-delimited

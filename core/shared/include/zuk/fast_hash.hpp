@@ -210,4 +210,63 @@ constexpr uint64_t fast_pilot(uint32_t multiplier_index, uint32_t d, uint32_t n)
 // only through the multiplier's carries.
 constexpr uint8_t fast_tag(uint64_t h) { return static_cast<uint8_t>(h); }
 
+// ---- ASCII-case-insensitive tables -------------------------------------------
+// A table that ignores ASCII case hashes its text and byte keys folded: every
+// ASCII capital taken as its lower-case letter, every other byte (non-ASCII
+// ones included) as it is. The folded hash of a key is the fast hash of its
+// lower-cased bytes, computed on the words as they are loaded.
+
+namespace fast_detail {
+
+// The bytes of w with 'A'..'Z' turned into 'a'..'z'. Bit 7 of each byte's
+// low seven bits plus a bias says whether it is at least 'A', another bias
+// whether it is above 'Z'; no sum carries into the next byte, and bytes with
+// their top bit set are left alone.
+constexpr uint64_t fold_ascii_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  const uint64_t low7 = w & (0x7F * kOnes);
+  const uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+  const uint64_t above_z = low7 + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t upper = at_least_a & ~above_z & ~w & (0x80 * kOnes);
+  return w | (upper >> 2);
+}
+
+}  // namespace fast_detail
+
+inline uint64_t fast_hash_folded_bytes(const void* data, size_t len, uint64_t seed) {
+  using namespace fast_detail;
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  auto word = [p](size_t i) { return fold_ascii_word(load64(p + i)); };
+  if (len > 16) {
+    uint64_t acc = seed ^ kFastSeedMix;
+    for (size_t i = 0; len - i > 16; i += 16) acc = mix_block(word(i) ^ seed, word(i + 8) ^ acc);
+    return mix_block(word(len - 16) ^ seed, word(len - 8) ^ acc) ^ length_mix(len);
+  }
+  if (len > 8) return hash_pair(word(0), word(len - 8), len, seed);
+  uint64_t v = 0;
+  if (len >= 4) {
+    v = load32(p) | (load32(p + len - 4) << (8 * (len - 4)));
+  } else if (len > 0) {
+    v = uint64_t{p[0]} | (uint64_t{p[len / 2]} << (8 * (len / 2))) |
+        (uint64_t{p[len - 1]} << (8 * (len - 1)));
+  }
+  return hash_word(fold_ascii_word(v), len, seed);
+}
+
+inline uint64_t fast_hash_folded(std::string_view v, uint64_t seed) {
+  return fast_hash_folded_bytes(v.data(), v.size(), seed);
+}
+inline uint64_t fast_hash_folded(std::span<const uint8_t> v, uint64_t seed) {
+  return fast_hash_folded_bytes(v.data(), v.size(), seed);
+}
+
+// Whether a and b are equal once folded.
+inline bool ascii_folded_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 }  // namespace zuk

@@ -1,0 +1,1 @@
+#![ignore_ascii_case] "a", "A"
