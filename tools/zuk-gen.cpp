@@ -1,5 +1,6 @@
-// zuk-gen: writes a zuk::Map or zuk::Set table as Rust source from a file
-// of keys and values, with the same core, checks and layout as the macros.
+// zuk-gen: writes a zuk::Map or zuk::Set table as Rust source, or a table
+// of the C++ runtime as a header, from a file of keys and values, with the
+// same core, checks and layout as the macros.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,11 +25,16 @@ namespace {
 constexpr const char* kHelp =
     R"(usage: zuk-gen map|set --key-type TYPE [--value-type TYPE] [--name NAME]
                [INPUT|-] [-o FILE]
+       zuk-gen map|set --lang c++ --key-type TYPE [--value-type TYPE] --name NAME
+               [--namespace NS] [--family sip|fast] [INPUT|-] [-o FILE]
 
 Writes the Rust source of a zuk::Map or zuk::Set table whose keys (and
 values) are read from INPUT, with the hash key, displacements and slot order
 that zuk_map! / zuk_set! would give the same keys, and the element types
-written out.
+written out. With --lang c++, a C++ header that defines the table as an
+inline constexpr zuk::map, zuk::set (SipHash, the same layout as the Rust
+output), zuk::fast_map or zuk::fast_set (the fast family, the layout of
+zuk_fast_map! / zuk_fast_set!), for the header-only runtime <zuk/table.hpp>.
 
 Input, UTF-8, one entry per line:
   map    a key literal, a tab, a value expression:   "amp"<TAB>'&'
@@ -37,7 +43,8 @@ The key is read first and the line split at the tab after it, so a tab
 inside a string key is part of the key. Blank lines and lines starting with
 // are skipped; CRLF line ends are fine. Keys are the literals zuk_map!
 takes ("text", b"bytes", [1, 2], 'c', 5u32, -5i8, true); all of one key
-type. A value is one Rust expression, valid in a static.
+type. A value is one Rust expression, valid in a static; for C++, a C++
+expression, copied as written (the C++ compiler checks it).
 
 Options
   --key-type TYPE     &'static str, &'static [u8], &'static [u8; N], [u8; N],
@@ -45,6 +52,17 @@ Options
   --value-type TYPE   the values' type (maps only, required there)
   --name NAME         write an item: pub static NAME: zuk::Map<K, V> = ...;
                       (without it, the bare expression)
+  --lang rust|c++     the language to write (rust without it)
+  C++ only:
+  --key-type TYPE     std::string_view (text and byte strings), char32_t, bool,
+                      std::int8_t ... std::int64_t, std::uint8_t ...
+                      std::uint64_t, __int128, unsigned __int128,
+                      std::array<std::uint8_t, N>
+  --value-type TYPE   a C++ type, copied as written
+  --name NAME         the table's name (required)
+  --namespace NS      the namespace to define it in, such as app::tables
+  --family sip|fast   sip (zuk::map, zuk::set) or fast (zuk::fast_map,
+                      zuk::fast_set); sip without it
   -o FILE             write to FILE (replaced only when all went well);
                       standard output without it
   --verbose           the time each step took, on standard error
@@ -68,7 +86,9 @@ int usage_error(const std::string& why) {
 
 struct Args {
   zuk::codegen::Table table = zuk::codegen::Table::Map;
-  std::optional<std::string> key_type, value_type, name, output;
+  zuk::codegen::Lang lang = zuk::codegen::Lang::Rust;
+  zuk::codegen::Family family = zuk::codegen::Family::Sip;
+  std::optional<std::string> key_type, value_type, name, output, lang_name, name_space, family_name;
   std::string input = "-";
   bool verbose = false;
 };
@@ -92,6 +112,9 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     if (flag == "--value-type") slot = &a.value_type;
     if (flag == "--name") slot = &a.name;
     if (flag == "-o" || flag == "--output") slot = &a.output;
+    if (flag == "--lang") slot = &a.lang_name;
+    if (flag == "--namespace") slot = &a.name_space;
+    if (flag == "--family") slot = &a.family_name;
     if (arg == "--verbose") {
       a.verbose = true;
     } else if (slot) {
@@ -118,6 +141,26 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     status = usage_error("--key-type is required");
     return std::nullopt;
   }
+  if (a.lang_name && *a.lang_name != "rust") {
+    if (*a.lang_name != "c++" && *a.lang_name != "cpp") {
+      status = usage_error("unknown language '" + *a.lang_name + "' (rust or c++)");
+      return std::nullopt;
+    }
+    a.lang = zuk::codegen::Lang::Cpp;
+  }
+  if (a.family_name) {
+    if (*a.family_name == "fast") {
+      a.family = zuk::codegen::Family::Fast;
+    } else if (*a.family_name != "sip") {
+      status = usage_error("unknown family '" + *a.family_name + "' (sip or fast)");
+      return std::nullopt;
+    }
+  }
+  if (a.lang == zuk::codegen::Lang::Rust && (a.name_space || a.family_name)) {
+    status =
+        usage_error(std::string(a.name_space ? "--namespace" : "--family") + " needs --lang c++");
+    return std::nullopt;
+  }
   if (a.table == zuk::codegen::Table::Map && !a.value_type) {
     status = usage_error("--value-type is required for a map");
     return std::nullopt;
@@ -126,7 +169,20 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     status = usage_error("a set has no --value-type");
     return std::nullopt;
   }
-  if (a.name) {
+  if (a.lang == zuk::codegen::Lang::Cpp) {
+    if (!a.name) {
+      status = usage_error("--name is required with --lang c++");
+      return std::nullopt;
+    }
+    if (!zuk::codegen::is_cpp_identifier(*a.name)) {
+      status = usage_error("--name '" + *a.name + "' is not a C++ identifier");
+      return std::nullopt;
+    }
+    if (a.name_space && !zuk::codegen::is_cpp_namespace(*a.name_space)) {
+      status = usage_error("--namespace '" + *a.name_space + "' is not a C++ namespace name");
+      return std::nullopt;
+    }
+  } else if (a.name) {
     // Keywords (as of edition 2024), which a raw identifier may spell.
     static constexpr std::string_view kKeywords[] = {
         "as",     "async",   "await",   "break",  "const", "continue", "crate",  "dyn",
@@ -310,6 +366,13 @@ int run(const Args& args) {
   options.key_type = *args.key_type;
   options.value_type = value_type;
   options.copy_texts = false;
+  options.lang = args.lang;
+  options.family = args.family;
+  const bool cpp = args.lang == Lang::Cpp;
+  if (cpp) {
+    options.cpp_name = *args.name;
+    if (args.name_space) options.cpp_namespace = *args.name_space;
+  }
   Generator gen(options);
   if (!gen.type_errors().empty()) {
     for (const Diagnostic& d : gen.type_errors()) {
@@ -338,7 +401,7 @@ int run(const Args& args) {
 
   Destination dest(args.output);
   std::string item;
-  if (args.name) item = "pub static " + *args.name + ": " + gen.table_type() + " = ";
+  if (args.name && !cpp) item = "pub static " + *args.name + ": " + gen.table_type() + " = ";
   std::vector<Diagnostic> errors;
   bool ok = gen.finish(
       [&](std::string_view piece) {
@@ -359,7 +422,7 @@ int run(const Args& args) {
     return 1;
   }
   steps.start(args.output ? "closing the file" : "flushing the standard output");
-  dest.write(args.name ? ";\n" : "\n");
+  if (!cpp) dest.write(args.name ? ";\n" : "\n");
   if (!dest.commit()) {
     return usage_error(args.output ? "cannot write " + *args.output
                                    : std::string("cannot write the standard output"));
