@@ -40,12 +40,18 @@ struct NamedKind {
 };
 
 constexpr NamedKind kCppKinds[] = {
-    {"std::string_view", Kind::Str}, {"char32_t", Kind::Char},
-    {"bool", Kind::Bool},            {"__int128", Kind::I128},
-    {"unsigned __int128", Kind::U128}, {"std::int8_t", Kind::I8},
-    {"std::int16_t", Kind::I16},     {"std::int32_t", Kind::I32},
-    {"std::int64_t", Kind::I64},     {"std::uint8_t", Kind::U8},
-    {"std::uint16_t", Kind::U16},    {"std::uint32_t", Kind::U32},
+    {"std::string_view", Kind::Str},
+    {"char32_t", Kind::Char},
+    {"bool", Kind::Bool},
+    {"__int128", Kind::I128},
+    {"unsigned __int128", Kind::U128},
+    {"std::int8_t", Kind::I8},
+    {"std::int16_t", Kind::I16},
+    {"std::int32_t", Kind::I32},
+    {"std::int64_t", Kind::I64},
+    {"std::uint8_t", Kind::U8},
+    {"std::uint16_t", Kind::U16},
+    {"std::uint32_t", Kind::U32},
     {"std::uint64_t", Kind::U64},
 };
 
@@ -217,9 +223,7 @@ class Writer {
   const Sink& sink_;
 };
 
-std::string data_namespace(const TableSpec& spec) {
-  return "zuk_data_" + std::string(spec.name);
-}
+std::string data_namespace(const TableSpec& spec) { return "zuk_data_" + std::string(spec.name); }
 
 // The array `name` of `count` items, one per line; `item(i)` appends item i.
 template <class Item>
@@ -289,8 +293,7 @@ std::optional<KeyType> parse_key_type(std::string_view text) {
     uint64_t len = 0;
     auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), len);
     if (ec != std::errc() || end != n.data() + n.size()) return std::nullopt;
-    return KeyType{Kind::Bytes, true, len,
-                   "std::array<std::uint8_t, " + std::to_string(len) + ">"};
+    return KeyType{Kind::Bytes, true, len, "std::array<std::uint8_t, " + std::to_string(len) + ">"};
   }
   return std::nullopt;
 }
@@ -301,22 +304,37 @@ namespace zuk::codegen {
 
 bool is_cpp_identifier(std::string_view name) {
   static constexpr std::string_view kKeywords[] = {
-      "alignas",   "alignof",      "and",         "and_eq",       "asm",          "auto",
-      "bitand",    "bitor",        "bool",        "break",        "case",         "catch",
-      "char",      "char8_t",      "char16_t",    "char32_t",     "class",        "compl",
-      "concept",   "const",        "consteval",   "constexpr",    "constinit",    "const_cast",
-      "continue",  "co_await",     "co_return",   "co_yield",     "decltype",     "default",
-      "delete",    "do",           "double",      "dynamic_cast", "else",         "enum",
-      "explicit",  "export",       "extern",      "false",        "float",        "for",
-      "friend",    "goto",         "if",          "inline",       "int",          "long",
-      "mutable",   "namespace",    "new",         "noexcept",     "not",          "not_eq",
-      "nullptr",   "operator",     "or",          "or_eq",        "private",      "protected",
-      "public",    "register",     "reinterpret_cast", "requires", "return",      "short",
-      "signed",    "sizeof",       "static",      "static_assert", "static_cast", "struct",
-      "switch",    "template",     "this",        "thread_local", "throw",        "true",
-      "try",       "typedef",      "typeid",      "typename",     "union",        "unsigned",
-      "using",     "virtual",      "void",        "volatile",     "wchar_t",      "while",
-      "xor",       "xor_eq"};
+      "alignas",       "alignof",     "and",
+      "and_eq",        "asm",         "auto",
+      "bitand",        "bitor",       "bool",
+      "break",         "case",        "catch",
+      "char",          "char8_t",     "char16_t",
+      "char32_t",      "class",       "compl",
+      "concept",       "const",       "consteval",
+      "constexpr",     "constinit",   "const_cast",
+      "continue",      "co_await",    "co_return",
+      "co_yield",      "decltype",    "default",
+      "delete",        "do",          "double",
+      "dynamic_cast",  "else",        "enum",
+      "explicit",      "export",      "extern",
+      "false",         "float",       "for",
+      "friend",        "goto",        "if",
+      "inline",        "int",         "long",
+      "mutable",       "namespace",   "new",
+      "noexcept",      "not",         "not_eq",
+      "nullptr",       "operator",    "or",
+      "or_eq",         "private",     "protected",
+      "public",        "register",    "reinterpret_cast",
+      "requires",      "return",      "short",
+      "signed",        "sizeof",      "static",
+      "static_assert", "static_cast", "struct",
+      "switch",        "template",    "this",
+      "thread_local",  "throw",       "true",
+      "try",           "typedef",     "typeid",
+      "typename",      "union",       "unsigned",
+      "using",         "virtual",     "void",
+      "volatile",      "wchar_t",     "while",
+      "xor",           "xor_eq"};
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
   if (!std::all_of(name.begin(), name.end(), cpp::word_char)) return false;
   // Names with a double underscore, or an underscore and a capital first,
@@ -433,7 +451,8 @@ void write_header(const TableSpec& spec, std::span<const Entry> entries, const H
   w.text += "},\n    ";
   w.text += entries.empty() ? "{}" : data + (spec.table == Table::Set ? "::keys" : "::entries");
   w.text += "};\n";
-  if (!spec.name_space.empty()) w.text += "\n}  // namespace " + std::string(spec.name_space) + "\n";
+  if (!spec.name_space.empty())
+    w.text += "\n}  // namespace " + std::string(spec.name_space) + "\n";
   w.flush();
 }
 

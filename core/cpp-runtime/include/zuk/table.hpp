@@ -55,11 +55,11 @@ inline constexpr bool is_int128 =
 #endif
 
 template <class T>
-inline constexpr bool is_integer =
-    (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-     !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
-     !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>) ||
-    is_int128<T>;
+inline constexpr bool is_integer = (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                    !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+                                    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+                                    !std::is_same_v<T, char32_t>) ||
+                                   is_int128<T>;
 
 }  // namespace detail
 
@@ -68,8 +68,7 @@ inline constexpr bool is_integer =
 // char32_t as 4 bytes, a bool as one byte.
 template <class K>
 concept table_key = std::is_same_v<K, std::string_view> || std::is_same_v<K, char32_t> ||
-                    std::is_same_v<K, bool> || detail::is_integer<K> ||
-                    detail::is_byte_array<K>::value;
+    std::is_same_v<K, bool> || detail::is_integer<K> || detail::is_byte_array<K>::value;
 
 namespace detail {
 
@@ -151,7 +150,8 @@ struct fast_layout {
   constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
     if (pilots.empty() || tags.size() != n) return n;
     const std::uint64_t h = detail::fast_hash(k, seed);
-    const std::uint64_t pilot = pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
+    const std::uint64_t pilot =
+        pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
     const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
     return tags[s] == hashing::fast_tag(h) ? s : n;
   }

@@ -226,8 +226,7 @@ constexpr std::uint32_t fast_bucket_count(std::size_t n) {
 }
 
 constexpr std::uint32_t fast_bucket(std::uint64_t h, std::uint32_t buckets) {
-  return static_cast<std::uint32_t>((std::uint64_t{static_cast<std::uint32_t>(h)} * buckets) >>
-                                    32);
+  return static_cast<std::uint32_t>((std::uint64_t{static_cast<std::uint32_t>(h)} * buckets) >> 32);
 }
 
 constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint64_t pilot, std::uint32_t n) {
