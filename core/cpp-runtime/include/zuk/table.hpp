@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -87,7 +88,7 @@ constexpr auto bits_of(const K& k) {
 }
 
 template <class K>
-constexpr hashing::SipWords sip_hash(const K& k, std::uint64_t key) {
+ZUK_ALWAYS_INLINE constexpr hashing::SipWords sip_hash(const K& k, std::uint64_t key) {
   if constexpr (std::is_same_v<K, std::string_view>) {
     return hashing::sip_bytes(k.data(), k.size(), key);
   } else if constexpr (is_byte_array<K>::value) {
@@ -101,7 +102,7 @@ constexpr hashing::SipWords sip_hash(const K& k, std::uint64_t key) {
 }
 
 template <class K>
-constexpr std::uint64_t fast_hash(const K& k, std::uint64_t seed) {
+ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_hash(const K& k, std::uint64_t seed) {
   if constexpr (std::is_same_v<K, std::string_view>) {
     return hashing::fast_bytes(k.data(), k.size(), seed);
   } else if constexpr (is_byte_array<K>::value) {
@@ -130,7 +131,7 @@ struct sip_layout {
 
   // The one slot that can hold k, or n.
   template <table_key K>
-  constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
     const auto buckets = static_cast<std::uint32_t>(disps.size());
     if (n == 0 || buckets == 0) return n;
     const hashing::SipWords h = detail::sip_hash(k, key);
@@ -147,7 +148,7 @@ struct fast_layout {
   std::span<const std::uint8_t> tags;
 
   template <table_key K>
-  constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
     if (pilots.empty() || tags.size() != n) return n;
     const std::uint64_t h = detail::fast_hash(k, seed);
     const std::uint64_t pilot =
@@ -162,8 +163,25 @@ struct fast_layout {
 
 namespace detail {
 
+// a == b for strings of n bytes, inline up to 16: the call to memcmp that ==
+// makes would cost a short key's lookup about as much as the rest of it.
+// From 4 to 16 bytes, the words that the hash read, with no branch on n.
+ZUK_ALWAYS_INLINE bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 4) {
+    const hashing::Quad x = hashing::load_quad(a, n), y = hashing::load_quad(b, n);
+    return ((x.w0 ^ y.w0) | (x.w1 ^ y.w1) | (x.w2 ^ y.w2) | (x.w3 ^ y.w3)) == 0;
+  }
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 template <class K>
-constexpr bool key_equal(const K& a, const K& b) noexcept {
+ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
+  if constexpr (std::is_same_v<K, std::string_view>) {
+    if (!std::is_constant_evaluated()) {
+      return a.size() == b.size() && bytes_equal(a.data(), b.data(), a.size());
+    }
+  }
   return a == b;
 }
 
@@ -183,7 +201,7 @@ class basic_map {
       : layout_(layout), entries_(entries) {}
 
   // The entry with key k, or end().
-  constexpr const_iterator find(const K& k) const noexcept {
+  ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
     const std::size_t s = layout_.slot(k, entries_.size());
     if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
     return entries_.data() + s;
@@ -230,7 +248,7 @@ class basic_set {
       : layout_(layout), keys_(keys) {}
 
   // The stored key equal to k, or end().
-  constexpr const_iterator find(const K& k) const noexcept {
+  ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
     const std::size_t s = layout_.slot(k, keys_.size());
     if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
     return keys_.data() + s;

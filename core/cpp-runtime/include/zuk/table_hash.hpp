@@ -11,6 +11,13 @@
 #include <cstring>
 #include <type_traits>
 
+// A lookup is a few instructions around the hash: it must be inlined whole.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZUK_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define ZUK_ALWAYS_INLINE inline
+#endif
+
 namespace zuk::hashing {
 
 // Bytes are read through any byte-sized type (char, unsigned char,
@@ -22,14 +29,14 @@ constexpr std::uint64_t byte_at(const B* p, std::size_t i) {
 
 // `n` <= 8 bytes at p as a little-endian number.
 template <class B>
-constexpr std::uint64_t load_le(const B* p, std::size_t n) {
+ZUK_ALWAYS_INLINE constexpr std::uint64_t load_le(const B* p, std::size_t n) {
   std::uint64_t w = 0;
   for (std::size_t i = 0; i < n; ++i) w |= byte_at(p, i) << (8 * i);
   return w;
 }
 
 template <class B>
-constexpr std::uint64_t load64(const B* p) {
+ZUK_ALWAYS_INLINE constexpr std::uint64_t load64(const B* p) {
   if (std::is_constant_evaluated()) return load_le(p, 8);
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
@@ -38,7 +45,7 @@ constexpr std::uint64_t load64(const B* p) {
 }
 
 template <class B>
-constexpr std::uint64_t load32(const B* p) {
+ZUK_ALWAYS_INLINE constexpr std::uint64_t load32(const B* p) {
   if (std::is_constant_evaluated()) return load_le(p, 4);
   std::uint32_t w;
   std::memcpy(&w, p, sizeof w);
@@ -67,7 +74,7 @@ class Sip13 {
         v3_(k1 ^ 0x7465646279746573ULL) {}
 
   template <class B>
-  constexpr void write(const B* p, std::size_t len) {
+  ZUK_ALWAYS_INLINE constexpr void write(const B* p, std::size_t len) {
     length_ += len;
     // Top up the pending word first.
     if (ntail_ != 0) {
@@ -86,7 +93,7 @@ class Sip13 {
     ntail_ = static_cast<std::uint32_t>(len);
   }
 
-  constexpr SipOutput finish128() const {
+  ZUK_ALWAYS_INLINE constexpr SipOutput finish128() const {
     Sip13 s = *this;
     s.compress(tail_ | ((length_ & 0xff) << 56));
     s.v2_ ^= 0xee;
@@ -144,7 +151,7 @@ constexpr SipWords sip_words(SipOutput out) {
 }
 
 template <class B>
-constexpr SipWords sip_bytes(const B* p, std::size_t len, std::uint64_t key) {
+ZUK_ALWAYS_INLINE constexpr SipWords sip_bytes(const B* p, std::size_t len, std::uint64_t key) {
   Sip13 h(0, key);
   h.write(p, len);
   return sip_words(h.finish128());
@@ -197,10 +204,27 @@ constexpr std::uint64_t hash_pair(std::uint64_t a, std::uint64_t b, std::uint64_
   return mix_block(a ^ seed, b ^ seed ^ kFastSeedMix) ^ length_mix(len);
 }
 
+// The four 32-bit words that cover 4 to 16 bytes: the first and last four,
+// and four at an offset clamped to the bytes there are, loaded without a
+// branch on the length (for comparing keys of mixed lengths).
+struct Quad {
+  std::uint64_t w0, w1, w2, w3;
+};
+
+template <class B>
+ZUK_ALWAYS_INLINE constexpr Quad load_quad(const B* p, std::size_t len) {
+  const std::size_t mid_a = len >= 8 ? 4 : len - 4;
+  const std::size_t mid_b = len >= 8 ? len - 8 : 0;
+  return Quad{load32(p), load32(p + mid_a), load32(p + mid_b), load32(p + len - 4)};
+}
+
 // A key's encoding: up to 8 bytes as one word, 9 to 16 as their first and
 // last 8, longer ones 16 bytes per multiply chained, the last 16 finishing.
+// (Computing both short forms and keeping one, with no branch on the
+// length, measured slower even on keys of mixed lengths.)
 template <class B>
-constexpr std::uint64_t fast_bytes(const B* p, std::size_t len, std::uint64_t seed) {
+ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes(const B* p, std::size_t len,
+                                                     std::uint64_t seed) {
   if (len > 16) {
     std::uint64_t acc = seed ^ kFastSeedMix;
     for (std::size_t i = 0; len - i > 16; i += 16)
