@@ -165,13 +165,14 @@ namespace detail {
 
 // a == b for strings of n bytes, inline up to 16: the call to memcmp that ==
 // makes would cost a short key's lookup about as much as the rest of it.
-// From 4 to 16 bytes, the words that the hash read, with no branch on n.
+// The query's words are those its hash has just read, with the same
+// branches on the length, so only the stored key's are loaded anew.
 ZUK_ALWAYS_INLINE bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
+  using hashing::load32;
+  using hashing::load64;
   if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 4) {
-    const hashing::Quad x = hashing::load_quad(a, n), y = hashing::load_quad(b, n);
-    return ((x.w0 ^ y.w0) | (x.w1 ^ y.w1) | (x.w2 ^ y.w2) | (x.w3 ^ y.w3)) == 0;
-  }
+  if (n > 8) return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
+  if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
@@ -179,7 +180,7 @@ template <class K>
 ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
   if constexpr (std::is_same_v<K, std::string_view>) {
     if (!std::is_constant_evaluated()) {
-      return a.size() == b.size() && bytes_equal(a.data(), b.data(), a.size());
+      return a.size() == b.size() && bytes_equal(b.data(), a.data(), a.size());
     }
   }
   return a == b;

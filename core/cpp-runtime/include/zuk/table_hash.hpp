@@ -204,24 +204,10 @@ constexpr std::uint64_t hash_pair(std::uint64_t a, std::uint64_t b, std::uint64_
   return mix_block(a ^ seed, b ^ seed ^ kFastSeedMix) ^ length_mix(len);
 }
 
-// The four 32-bit words that cover 4 to 16 bytes: the first and last four,
-// and four at an offset clamped to the bytes there are, loaded without a
-// branch on the length (for comparing keys of mixed lengths).
-struct Quad {
-  std::uint64_t w0, w1, w2, w3;
-};
-
-template <class B>
-ZUK_ALWAYS_INLINE constexpr Quad load_quad(const B* p, std::size_t len) {
-  const std::size_t mid_a = len >= 8 ? 4 : len - 4;
-  const std::size_t mid_b = len >= 8 ? len - 8 : 0;
-  return Quad{load32(p), load32(p + mid_a), load32(p + mid_b), load32(p + len - 4)};
-}
-
 // A key's encoding: up to 8 bytes as one word, 9 to 16 as their first and
 // last 8, longer ones 16 bytes per multiply chained, the last 16 finishing.
 // (Computing both short forms and keeping one, with no branch on the
-// length, measured slower even on keys of mixed lengths.)
+// length, measured slower, even on keys of mixed lengths.)
 template <class B>
 ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes(const B* p, std::size_t len,
                                                      std::uint64_t seed) {
