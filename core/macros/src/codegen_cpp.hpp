@@ -36,6 +36,9 @@ struct Entry {
   std::string_view value;  // the value as written; empty for a set
 };
 
+// What the header declares. A case-insensitive table would be one more
+// option here, written with a folded layout of the runtime (zuk/table.hpp
+// leaves it room beside sip_layout and fast_layout).
 struct TableSpec {
   Table table = Table::Map;
   Family family = Family::Sip;
