@@ -16,21 +16,18 @@ namespace zuk {
 
 // SipHash-1-3 with 128-bit output, streaming, allocation-free: at most seven
 // bytes are pending between writes.
+// The code is the runtime's, compiled once in siphash.cpp: inlined into
+// every encoding it made the core's build slower, not the generator faster.
 class SipHasher13 {
  public:
   SipHasher13(uint64_t k0, uint64_t k1) : state_(k0, k1) {}
 
-  void write(const void* data, size_t len) {
-    state_.write(static_cast<const unsigned char*>(data), len);
-  }
+  void write(const void* data, size_t len);
 
   struct Output {
     uint64_t h1, h2;
   };
-  Output finish128() const {
-    hashing::SipOutput out = state_.finish128();
-    return Output{out.h1, out.h2};
-  }
+  Output finish128() const;
 
  private:
   hashing::Sip13 state_;
