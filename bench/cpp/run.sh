@@ -5,9 +5,10 @@
 # hits and misses apart, of zuk::fast_map, zuk::map, gperf's table,
 # std::unordered_map and a sorted std::array with std::lower_bound.
 #
-#   bench/cpp/run.sh [--quick] [--limit SECONDS] [--out DIR]
+#   bench/cpp/run.sh [--quick] [--limit SECONDS] [--out DIR] [--lookups-only]
 #
-# --quick: one generation round and no 100,000-key set. --limit bounds each
+# --quick: one generation round and no 100,000-key set. --lookups-only
+# reuses the tables of an earlier run in DIR. --limit bounds each
 # gperf run at 100,000 keys (default 120 s). Contenders alternate within a
 # round; ratios are taken round by round, and medians reported. Results:
 # DIR/generation.tsv and DIR/lookup.tsv (DIR defaults to bench/cpp/out).
@@ -18,14 +19,16 @@ cd "$root"
 ensure_deps cmake ninja-build gperf
 
 quick=0
+lookups_only=0
 limit=120
 out="$root/bench/cpp/out"
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
+    --lookups-only) lookups_only=1 ;;
     --limit) limit="$2"; shift ;;
     --out) out="$2"; shift ;;
-    *) echo "usage: bench/cpp/run.sh [--quick] [--limit SECONDS] [--out DIR]" >&2; exit 2 ;;
+    *) echo "usage: bench/cpp/run.sh [--quick] [--limit SECONDS] [--out DIR] [--lookups-only]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -67,6 +70,7 @@ _Noreturn _Static_assert _Thread_local"
 sets=(keywords 1000 10000)
 [ "$quick" -eq 1 ] || sets+=(100000)
 for set in "${sets[@]}"; do
+  [ "$lookups_only" -eq 0 ] || break
   if [ "$set" = keywords ]; then
     tr ' ' '\n' <<<"$keywords" | tr -s '\n' | grep . >"$out/$set.keys"
     identifiers 2000 7 | grep -vxFf "$out/$set.keys" | awk 'NR <= 1000' >"$out/$set.misses"
@@ -101,8 +105,10 @@ time_one() {
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 gperf_args=(-t -C -L C++ -Z GperfHash)
-printf 'set\tkeys\tzuk-gen s\tgperf s\tgperf -k* s\tgperf / zuk-gen\tgperf -k* / zuk-gen\n' >"$out/generation.tsv"
+[ "$lookups_only" -eq 1 ] ||
+  printf 'set\tkeys\tzuk-gen s\tgperf s\tgperf -k* s\tgperf / zuk-gen\tgperf -k* / zuk-gen\n' >"$out/generation.tsv"
 for set in "${sets[@]}"; do
+  [ "$lookups_only" -eq 0 ] || break
   n=$(wc -l <"$out/$set.keys")
   rounds=5
   lim=3600
@@ -117,7 +123,7 @@ for set in "${sets[@]}"; do
     k=$(time_one "$lim" "$out/$set.gperf-k.cpp" gperf "${gperf_args[@]}" '-k*' "$out/$set.gperf")
     printf '%s\t%s\t%s\n' "$z" "$g" "$k" >>"$out/$set.times"
   done
-  col() { cut -f"$1" "$out/$set.times" | grep -vx 'timeout\|failed' | median; }
+  col() { cut -f"$1" "$out/$set.times" | { grep -vx 'timeout\|failed' || true; } | median; }
   # A ratio per round, then their median; a timeout gives a lower bound.
   ratio() {
     awk -F'\t' -v c="$1" -v lim="$lim" '{
@@ -149,7 +155,8 @@ for set in "${sets[@]}"; do
     echo "#include \"$set.fast.hpp\""
     echo "#include \"$set.sip.hpp\""
     echo "inline constexpr std::array<std::pair<std::string_view, int>, $(wc -l <"$out/$set.keys")> SORTED = {{"
-    LC_ALL=C awk '{ printf "    {\"%s\", %d},\n", $0, NR }' "$out/$set.keys" | LC_ALL=C sort -t'"' -k2,2
+    LC_ALL=C awk '{ printf "    {{\"%s\", %d}, %d},\n", $0, length($0), NR }' "$out/$set.keys" |
+      LC_ALL=C sort -t'"' -k2,2
     echo '}};'
   } >"$out/$set.tables.hpp"
   defs=()
