@@ -56,7 +56,7 @@ Options
   C++ only:
   --key-type TYPE     std::string_view (text and byte strings), char32_t, bool,
                       std::int8_t ... std::int64_t, std::uint8_t ...
-                      std::uint64_t, __int128, unsigned __int128,
+                      std::uint64_t, zuk::int128 (__int128), zuk::uint128,
                       std::array<std::uint8_t, N>
   --value-type TYPE   a C++ type, copied as written
   --name NAME         the table's name (required)

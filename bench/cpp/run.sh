@@ -11,7 +11,7 @@
 # reuses the tables of an earlier run in DIR. --limit bounds each
 # gperf run at 100,000 keys (default 120 s). Contenders alternate within a
 # round; ratios are taken round by round, and medians reported. Results:
-# DIR/generation.tsv and DIR/lookup.tsv (DIR defaults to bench/cpp/out).
+# DIR/generation.tsv and DIR/lookup.tsv (DIR defaults to /tmp/zuk-bench-cpp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -21,7 +21,7 @@ ensure_deps cmake ninja-build gperf
 quick=0
 lookups_only=0
 limit=120
-out="$root/bench/cpp/out"
+out="${TMPDIR:-/tmp}/zuk-bench-cpp"
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;

@@ -119,62 +119,62 @@ void check_set(const char* name, const Set& set, const std::vector<K>& keys,
 
 using bytes3 = std::array<std::uint8_t, 3>;
 using bytes2 = std::array<std::uint8_t, 2>;
-constexpr auto i128_min = static_cast<__int128>(static_cast<unsigned __int128>(1) << 127);
-constexpr auto u128_max = ~static_cast<unsigned __int128>(0);
+constexpr auto i128_min = static_cast<zuk::int128>(static_cast<zuk::uint128>(1) << 127);
+constexpr auto u128_max = ~static_cast<zuk::uint128>(0);
 
-#define CHECK_FAMILY(ns)                                                                          \
-  check_map(#ns "::STR", ns::STR,                                                                 \
-            {"amp"sv, ""sv, "a\0b"sv, "\u00e9t\u00e9"sv, "\U0001F980"sv, "tab\there"sv, "x\\y"sv, \
-             "say \"hi\""sv,                                                                      \
-             "\x01"                                                                               \
-             "f"sv,                                                                               \
-             "\xc3\xa9"                                                                           \
-             "1"sv,                                                                               \
-             "\?\?="sv, "\x7f"sv, "raw \"quoted\""sv, "a sixteen-byte k"sv,                       \
-             "a key longer than sixteen bytes, to take the block path"sv, "line\r\nend"sv},       \
-            {"am"sv, "ampx"sv, "a\0"sv, "a\0c"sv, "\0"sv, "Amp"sv, "tab here"sv,                  \
-             "a key longer than sixteen bytes, to take the block pat!"sv});                       \
-  check_map(#ns "::BYTES", ns::BYTES,                                                             \
-            {"ab"sv, "\0\xff"sv, ""sv, "c\\d"sv, "longer key than sixteen bytes"sv, "\0"sv,       \
-             "\xc3\xa9"                                                                           \
-             "A"sv},                                                                              \
-            {"a"sv, "\0\0"sv, "\xff"sv, "ba"sv});                                                 \
-  check_map(#ns "::MIXED", ns::MIXED,                                                             \
-            {"text"sv,                                                                            \
-             "\xff\0"                                                                             \
-             "bytes"sv,                                                                           \
-             "\U0001F980"sv},                                                                     \
-            {"tex"sv, "\xff"sv});                                                                 \
-  check_map(#ns "::ARRAYS", ns::ARRAYS,                                                           \
-            {bytes3{1, 2, 3}, bytes3{0x61, 98, 255}, bytes3{0, 0, 0}, bytes3{255, 255, 255}},     \
-            {bytes3{1, 2, 4}, bytes3{3, 2, 1}, bytes3{0, 0, 1}});                                 \
-  check_map(#ns "::PAIRS", ns::PAIRS, {bytes2{'a', 'b'}, bytes2{0, 255}},                         \
-            {bytes2{'b', 'a'}, bytes2{255, 0}});                                                  \
-  check_map(#ns "::CHARS", ns::CHARS,                                                             \
-            {U'a', U'\n', U'\u00e9', U'\U0001F600', U'\'', U'"', U'?', U'\\', U'\0'},             \
-            {U'b', U'A', U'\u00c9', U'\U0001F601'});                                              \
-  check_map<decltype(ns::I8), std::int8_t>(#ns "::I8", ns::I8, {-128, 127, 0, -1}, {1, -127});    \
-  check_map<decltype(ns::I16), std::int16_t>(#ns "::I16", ns::I16, {-32768, 32767, -5},           \
-                                             {5, -1, 0});                                         \
-  check_map<decltype(ns::I32), std::int32_t>(#ns "::I32", ns::I32,                                \
-                                             {-2147483647 - 1, 2147483647, 0, 0x7f}, {1, -1});    \
-  check_map<decltype(ns::I64), std::int64_t>(#ns "::I64", ns::I64,                                \
-                                             {-9223372036854775807 - 1, 9223372036854775807, -5}, \
-                                             {5, 0, -9223372036854775807});                       \
-  check_map<decltype(ns::I128), __int128>(#ns "::I128", ns::I128, {i128_min, ~i128_min, -1, 5},   \
-                                          {0, 1, -5});                                            \
-  check_map<decltype(ns::U8), std::uint8_t>(#ns "::U8", ns::U8, {'a', 255, 0x10, 0}, {1, 'b'});   \
-  check_map<decltype(ns::U16), std::uint16_t>(#ns "::U16", ns::U16, {65535, 1000}, {0, 999});     \
-  check_map<decltype(ns::U32), std::uint32_t>(#ns "::U32", ns::U32, {4294967295u, 0, 5}, {1, 4}); \
-  check_map<decltype(ns::U64), std::uint64_t>(#ns "::U64", ns::U64, {18446744073709551615u, 7},   \
-                                              {0, 8});                                            \
-  check_map<decltype(ns::U128), unsigned __int128>(                                               \
-      #ns "::U128", ns::U128, {u128_max, 15, static_cast<unsigned __int128>(1) << 64},            \
-      {0, 16, u128_max - 1});                                                                     \
-  check_map(#ns "::BOOL", ns::BOOL, {true, false}, {});                                           \
-  check_map(#ns "::EMPTY", ns::EMPTY, {}, {""sv, "a"sv});                                         \
-  check_set(#ns "::WORDS", ns::WORDS, {"if"sv, "else"sv, "while"sv, "for"sv, "return"sv},         \
-            {"do"sv, "If"sv, ""sv});                                                              \
+#define CHECK_FAMILY(ns)                                                                           \
+  check_map(#ns "::STR", ns::STR,                                                                  \
+            {"amp"sv, ""sv, "a\0b"sv, "\u00e9t\u00e9"sv, "\U0001F980"sv, "tab\there"sv, "x\\y"sv,  \
+             "say \"hi\""sv,                                                                       \
+             "\x01"                                                                                \
+             "f"sv,                                                                                \
+             "\xc3\xa9"                                                                            \
+             "1"sv,                                                                                \
+             "\?\?="sv, "\x7f"sv, "raw \"quoted\""sv, "a sixteen-byte k"sv,                        \
+             "a key longer than sixteen bytes, to take the block path"sv, "line\r\nend"sv},        \
+            {"am"sv, "ampx"sv, "a\0"sv, "a\0c"sv, "\0"sv, "Amp"sv, "tab here"sv,                   \
+             "a key longer than sixteen bytes, to take the block pat!"sv});                        \
+  check_map(#ns "::BYTES", ns::BYTES,                                                              \
+            {"ab"sv, "\0\xff"sv, ""sv, "c\\d"sv, "longer key than sixteen bytes"sv, "\0"sv,        \
+             "\xc3\xa9"                                                                            \
+             "A"sv},                                                                               \
+            {"a"sv, "\0\0"sv, "\xff"sv, "ba"sv});                                                  \
+  check_map(#ns "::MIXED", ns::MIXED,                                                              \
+            {"text"sv,                                                                             \
+             "\xff\0"                                                                              \
+             "bytes"sv,                                                                            \
+             "\U0001F980"sv},                                                                      \
+            {"tex"sv, "\xff"sv});                                                                  \
+  check_map(#ns "::ARRAYS", ns::ARRAYS,                                                            \
+            {bytes3{1, 2, 3}, bytes3{0x61, 98, 255}, bytes3{0, 0, 0}, bytes3{255, 255, 255}},      \
+            {bytes3{1, 2, 4}, bytes3{3, 2, 1}, bytes3{0, 0, 1}});                                  \
+  check_map(#ns "::PAIRS", ns::PAIRS, {bytes2{'a', 'b'}, bytes2{0, 255}},                          \
+            {bytes2{'b', 'a'}, bytes2{255, 0}});                                                   \
+  check_map(#ns "::CHARS", ns::CHARS,                                                              \
+            {U'a', U'\n', U'\u00e9', U'\U0001F600', U'\'', U'"', U'?', U'\\', U'\0'},              \
+            {U'b', U'A', U'\u00c9', U'\U0001F601'});                                               \
+  check_map<decltype(ns::I8), std::int8_t>(#ns "::I8", ns::I8, {-128, 127, 0, -1}, {1, -127});     \
+  check_map<decltype(ns::I16), std::int16_t>(#ns "::I16", ns::I16, {-32768, 32767, -5},            \
+                                             {5, -1, 0});                                          \
+  check_map<decltype(ns::I32), std::int32_t>(#ns "::I32", ns::I32,                                 \
+                                             {-2147483647 - 1, 2147483647, 0, 0x7f}, {1, -1});     \
+  check_map<decltype(ns::I64), std::int64_t>(#ns "::I64", ns::I64,                                 \
+                                             {-9223372036854775807 - 1, 9223372036854775807, -5},  \
+                                             {5, 0, -9223372036854775807});                        \
+  check_map<decltype(ns::I128), zuk::int128>(#ns "::I128", ns::I128, {i128_min, ~i128_min, -1, 5}, \
+                                             {0, 1, -5});                                          \
+  check_map<decltype(ns::U8), std::uint8_t>(#ns "::U8", ns::U8, {'a', 255, 0x10, 0}, {1, 'b'});    \
+  check_map<decltype(ns::U16), std::uint16_t>(#ns "::U16", ns::U16, {65535, 1000}, {0, 999});      \
+  check_map<decltype(ns::U32), std::uint32_t>(#ns "::U32", ns::U32, {4294967295u, 0, 5}, {1, 4});  \
+  check_map<decltype(ns::U64), std::uint64_t>(#ns "::U64", ns::U64, {18446744073709551615u, 7},    \
+                                              {0, 8});                                             \
+  check_map<decltype(ns::U128), zuk::uint128>(#ns "::U128", ns::U128,                              \
+                                              {u128_max, 15, static_cast<zuk::uint128>(1) << 64},  \
+                                              {0, 16, u128_max - 1});                              \
+  check_map(#ns "::BOOL", ns::BOOL, {true, false}, {});                                            \
+  check_map(#ns "::EMPTY", ns::EMPTY, {}, {""sv, "a"sv});                                          \
+  check_set(#ns "::WORDS", ns::WORDS, {"if"sv, "else"sv, "while"sv, "for"sv, "return"sv},          \
+            {"do"sv, "If"sv, ""sv});                                                               \
   check_set(#ns "::VOWELS", ns::VOWELS, {U'a', U'e', U'i', U'o', U'u'}, {U'y', U'A'});
 
 }  // namespace

@@ -40,18 +40,10 @@ struct NamedKind {
 };
 
 constexpr NamedKind kCppKinds[] = {
-    {"std::string_view", Kind::Str},
-    {"char32_t", Kind::Char},
-    {"bool", Kind::Bool},
-    {"__int128", Kind::I128},
-    {"unsigned __int128", Kind::U128},
-    {"std::int8_t", Kind::I8},
-    {"std::int16_t", Kind::I16},
-    {"std::int32_t", Kind::I32},
-    {"std::int64_t", Kind::I64},
-    {"std::uint8_t", Kind::U8},
-    {"std::uint16_t", Kind::U16},
-    {"std::uint32_t", Kind::U32},
+    {"std::string_view", Kind::Str}, {"char32_t", Kind::Char},     {"bool", Kind::Bool},
+    {"zuk::int128", Kind::I128},     {"zuk::uint128", Kind::U128}, {"std::int8_t", Kind::I8},
+    {"std::int16_t", Kind::I16},     {"std::int32_t", Kind::I32},  {"std::int64_t", Kind::I64},
+    {"std::uint8_t", Kind::U8},      {"std::uint16_t", Kind::U16}, {"std::uint32_t", Kind::U32},
     {"std::uint64_t", Kind::U64},
 };
 
@@ -273,10 +265,14 @@ void write_numbers(Writer& w, std::string_view element, const char* name, std::s
 
 const char* const kKeyTypes =
     "std::string_view, char32_t, bool, std::int8_t to std::int64_t, std::uint8_t to "
-    "std::uint64_t, __int128, unsigned __int128 or std::array<std::uint8_t, N>";
+    "std::uint64_t, zuk::int128 (or __int128), zuk::uint128 (or unsigned __int128) or "
+    "std::array<std::uint8_t, N>";
 
 std::optional<KeyType> parse_key_type(std::string_view text) {
   std::string t = squeeze(text);
+  // The compiler's own names for the 128-bit types.
+  if (t == "__int128") t = "zuk::int128";
+  if (t == "unsigned __int128") t = "zuk::uint128";
   for (const NamedKind& k : kCppKinds) {
     std::string_view s = k.spelling;
     if (t == s || (s.substr(0, 5) == "std::" && s.find("int") != std::string_view::npos &&

@@ -8,8 +8,8 @@
 // A table does not own its entries: it views arrays of static storage (the
 // generated header defines them), so it is cheap to copy and to pass by value.
 // Keys: std::string_view (text and byte strings alike), char32_t, bool, the
-// fixed-width integers, __int128 and unsigned __int128 where the compiler
-// has them, std::array<std::uint8_t, N>.
+// fixed-width integers, zuk::int128 and zuk::uint128 (the compiler's
+// __int128 types), std::array<std::uint8_t, N>. For g++ and clang.
 #pragma once
 
 #include <array>
@@ -29,16 +29,14 @@
 
 namespace zuk {
 
-#ifdef __SIZEOF_INT128__
 // 128-bit keys in generated tables, from their halves (C++ has no literals
 // of that width).
-constexpr unsigned __int128 u128(std::uint64_t hi, std::uint64_t lo) {
-  return static_cast<unsigned __int128>(hi) << 64 | lo;
+constexpr uint128 u128(std::uint64_t hi, std::uint64_t lo) {
+  return static_cast<uint128>(hi) << 64 | lo;
 }
-constexpr __int128 i128(std::uint64_t hi, std::uint64_t lo) {
-  return static_cast<__int128>(u128(hi, lo));
+constexpr int128 i128(std::uint64_t hi, std::uint64_t lo) {
+  return static_cast<int128>(u128(hi, lo));
 }
-#endif
 
 namespace detail {
 
@@ -48,12 +46,7 @@ template <std::size_t N>
 struct is_byte_array<std::array<std::uint8_t, N>> : std::true_type {};
 
 template <class T>
-inline constexpr bool is_int128 =
-#ifdef __SIZEOF_INT128__
-    std::is_same_v<T, __int128> || std::is_same_v<T, unsigned __int128>;
-#else
-    false;
-#endif
+inline constexpr bool is_int128 = std::is_same_v<T, int128> || std::is_same_v<T, uint128>;
 
 template <class T>
 inline constexpr bool is_integer = (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
@@ -81,7 +74,7 @@ constexpr auto bits_of(const K& k) {
   } else if constexpr (std::is_same_v<K, char32_t>) {
     return std::uint64_t{static_cast<std::uint32_t>(k)};
   } else if constexpr (sizeof(K) > 8) {
-    return static_cast<unsigned __int128>(k);
+    return static_cast<uint128>(k);
   } else {
     return static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<K>>(k));
   }
@@ -108,7 +101,7 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_hash(const K& k, std::uint64_t se
   } else if constexpr (is_byte_array<K>::value) {
     return hashing::fast_bytes(k.data(), k.size(), seed);
   } else if constexpr (sizeof(K) > 8) {
-    const unsigned __int128 v = bits_of(k);
+    const uint128 v = bits_of(k);
     return hashing::hash_pair(static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> 64),
                               16, seed);
   } else {

@@ -18,6 +18,15 @@
 #define ZUK_ALWAYS_INLINE inline
 #endif
 
+namespace zuk {
+
+// The compiler's 128-bit integers (g++ and clang have them; the slot rules
+// need their multiply). __extension__ keeps -Wpedantic quiet about them.
+__extension__ typedef __int128 int128;
+__extension__ typedef unsigned __int128 uint128;
+
+}  // namespace zuk
+
 namespace zuk::hashing {
 
 // Bytes are read through any byte-sized type (char, unsigned char,
@@ -178,7 +187,7 @@ inline constexpr std::uint32_t kFastMultipliers = 256;
 
 // The 128-bit product of x and y, its halves folded together.
 constexpr std::uint64_t fold_mul(std::uint64_t x, std::uint64_t y) {
-  const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+  const uint128 p = static_cast<uint128>(x) * y;
   return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
 }
 
@@ -241,7 +250,7 @@ constexpr std::uint32_t fast_bucket(std::uint64_t h, std::uint32_t buckets) {
 
 constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint64_t pilot, std::uint32_t n) {
   const std::uint64_t x = h * (2 * (pilot % kFastMultipliers) + 1) + pilot;
-  return static_cast<std::uint32_t>((static_cast<unsigned __int128>(x) * n) >> 64);
+  return static_cast<std::uint32_t>((static_cast<uint128>(x) * n) >> 64);
 }
 
 constexpr std::uint8_t fast_tag(std::uint64_t h) { return static_cast<std::uint8_t>(h); }
