@@ -50,6 +50,11 @@ fn main() {
             .max(newest_header(&include));
         includes.push(include);
     }
+    // The C++ runtime's headers: the hashes that the core shares with it.
+    let runtime = root.join("cpp-runtime").join("include");
+    println!("cargo:rerun-if-changed={}", runtime.display());
+    headers = headers.max(newest_header(&runtime));
+    includes.push(runtime);
     sources.sort();
 
     // The core is compiled as a few unity sources: every translation unit

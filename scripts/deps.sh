@@ -43,7 +43,7 @@ ensure_deps() {
   local p
   for p in "$@"; do
     case "$p" in
-      cmake | ninja-build | clang | clang-format | git) command -v "${p%-build}" >/dev/null || need+=("$p") ;;
+      cmake | ninja-build | clang | clang-format | git | pkg-config) command -v "${p%-build}" >/dev/null || need+=("$p") ;;
       *) have_pkg "$p" || need+=("$p") ;;
     esac
   done

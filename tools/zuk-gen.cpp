@@ -1,5 +1,6 @@
 // zuk-gen: writes a zuk::Map or zuk::Set table (or a table of the fast or
-// ordered family) as Rust source from a file of keys and values, with the
+// ordered family) as Rust source, or a table of the C++ runtime as a header,
+// from a file of keys and values, with the
 // same core, checks and layout as the macros.
 #include <unistd.h>
 
@@ -26,11 +27,16 @@ constexpr const char* kHelp =
     R"(usage: zuk-gen map|set --key-type TYPE [--value-type TYPE] [--name NAME]
                [--family sip|fast|ordered] [--ignore-ascii-case]
                [INPUT|-] [-o FILE]
+       zuk-gen map|set --lang c++ --key-type TYPE [--value-type TYPE] --name NAME
+               [--namespace NS] [--family sip|fast] [INPUT|-] [-o FILE]
 
 Writes the Rust source of a zuk::Map or zuk::Set table whose keys (and
 values) are read from INPUT, with the hash key, displacements and slot order
 that zuk_map! / zuk_set! would give the same keys, and the element types
-written out.
+written out. With --lang c++, a C++ header that defines the table as an
+inline constexpr zuk::map, zuk::set (SipHash, the same layout as the Rust
+output), zuk::fast_map or zuk::fast_set (the fast family, the layout of
+zuk_fast_map! / zuk_fast_set!), for the header-only runtime <zuk/table.hpp>.
 
 Input, UTF-8, one entry per line:
   map    a key literal, a tab, a value expression:   "amp"<TAB>'&'
@@ -39,7 +45,8 @@ The key is read first and the line split at the tab after it, so a tab
 inside a string key is part of the key. Blank lines and lines starting with
 // are skipped; CRLF line ends are fine. Keys are the literals zuk_map!
 takes ("text", b"bytes", [1, 2], 'c', 5u32, -5i8, true); all of one key
-type. A value is one Rust expression, valid in a static.
+type. A value is one Rust expression, valid in a static; for C++, a C++
+expression, copied as written (the C++ compiler checks it).
 
 Options
   --key-type TYPE     &'static str, &'static [u8], &'static [u8; N], [u8; N],
@@ -54,6 +61,17 @@ Options
   --ignore-ascii-case keys found in any ASCII case (fast and ordered, text
                       and byte keys), as #![ignore_ascii_case]: the key
                       type is zuk::IgnoreAsciiCase<K>
+  --lang rust|c++     the language to write (rust without it)
+  C++ only:
+  --key-type TYPE     std::string_view (text and byte strings), char32_t, bool,
+                      std::int8_t ... std::int64_t, std::uint8_t ...
+                      std::uint64_t, zuk::int128 (__int128), zuk::uint128,
+                      std::array<std::uint8_t, N>
+  --value-type TYPE   a C++ type, copied as written
+  --name NAME         the table's name (required)
+  --namespace NS      the namespace to define it in, such as app::tables
+  --family sip|fast   sip (zuk::map, zuk::set) or fast (zuk::fast_map,
+                      zuk::fast_set); sip without it
   -o FILE             write to FILE (replaced only when all went well);
                       standard output without it
   --verbose           the time each step took, on standard error
@@ -77,7 +95,9 @@ int usage_error(const std::string& why) {
 
 struct Args {
   zuk::codegen::Table table = zuk::codegen::Table::Map;
-  std::optional<std::string> key_type, value_type, name, output, family;
+  zuk::codegen::Lang lang = zuk::codegen::Lang::Rust;
+  zuk::codegen::Family family = zuk::codegen::Family::Sip;
+  std::optional<std::string> key_type, value_type, name, output, lang_name, name_space, family_name;
   std::string input = "-";
   bool verbose = false;
   bool ignore_ascii_case = false;
@@ -111,7 +131,9 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     if (flag == "--value-type") slot = &a.value_type;
     if (flag == "--name") slot = &a.name;
     if (flag == "-o" || flag == "--output") slot = &a.output;
-    if (flag == "--family") slot = &a.family;
+    if (flag == "--lang") slot = &a.lang_name;
+    if (flag == "--namespace") slot = &a.name_space;
+    if (flag == "--family") slot = &a.family_name;
     if (arg == "--verbose" || arg == "--ignore-ascii-case") {
       (arg == "--verbose" ? a.verbose : a.ignore_ascii_case) = true;
     } else if (slot) {
@@ -138,6 +160,31 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     status = usage_error("--key-type is required");
     return std::nullopt;
   }
+  if (a.lang_name && *a.lang_name != "rust") {
+    if (*a.lang_name != "c++" && *a.lang_name != "cpp") {
+      status = usage_error("unknown language '" + *a.lang_name + "' (rust or c++)");
+      return std::nullopt;
+    }
+    a.lang = zuk::codegen::Lang::Cpp;
+  }
+  if (std::optional<zuk::codegen::Family> family = family_named(a.family_name)) {
+    a.family = *family;
+  } else {
+    status = usage_error("unknown --family '" + *a.family_name + "' (sip, fast or ordered)");
+    return std::nullopt;
+  }
+  if (a.lang == zuk::codegen::Lang::Rust && a.name_space) {
+    status = usage_error("--namespace needs --lang c++");
+    return std::nullopt;
+  }
+  if (a.lang == zuk::codegen::Lang::Cpp && a.family == zuk::codegen::Family::Ordered) {
+    status = usage_error("the C++ runtime has no ordered tables (--family sip or fast)");
+    return std::nullopt;
+  }
+  if (a.lang == zuk::codegen::Lang::Cpp && a.ignore_ascii_case) {
+    status = usage_error("the C++ runtime has no tables that ignore ASCII case");
+    return std::nullopt;
+  }
   if (a.table == zuk::codegen::Table::Map && !a.value_type) {
     status = usage_error("--value-type is required for a map");
     return std::nullopt;
@@ -146,11 +193,20 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
     status = usage_error("a set has no --value-type");
     return std::nullopt;
   }
-  if (!family_named(a.family)) {
-    status = usage_error("unknown --family '" + *a.family + "' (sip, fast or ordered)");
-    return std::nullopt;
-  }
-  if (a.name) {
+  if (a.lang == zuk::codegen::Lang::Cpp) {
+    if (!a.name) {
+      status = usage_error("--name is required with --lang c++");
+      return std::nullopt;
+    }
+    if (!zuk::codegen::is_cpp_identifier(*a.name)) {
+      status = usage_error("--name '" + *a.name + "' is not a C++ identifier");
+      return std::nullopt;
+    }
+    if (a.name_space && !zuk::codegen::is_cpp_namespace(*a.name_space)) {
+      status = usage_error("--namespace '" + *a.name_space + "' is not a C++ namespace name");
+      return std::nullopt;
+    }
+  } else if (a.name) {
     // Keywords (as of edition 2024), which a raw identifier may spell.
     static constexpr std::string_view kKeywords[] = {
         "as",     "async",   "await",   "break",  "const", "continue", "crate",  "dyn",
@@ -331,11 +387,17 @@ int run(const Args& args) {
   const std::string value_type = args.value_type.value_or("");
   Options options;
   options.table = args.table;
-  options.family = *family_named(args.family);
   options.ignore_ascii_case = args.ignore_ascii_case;
   options.key_type = *args.key_type;
   options.value_type = value_type;
   options.copy_texts = false;
+  options.lang = args.lang;
+  options.family = args.family;
+  const bool cpp = args.lang == Lang::Cpp;
+  if (cpp) {
+    options.cpp_name = *args.name;
+    if (args.name_space) options.cpp_namespace = *args.name_space;
+  }
   Generator gen(options);
   if (!gen.type_errors().empty()) {
     for (const Diagnostic& d : gen.type_errors()) {
@@ -364,7 +426,7 @@ int run(const Args& args) {
 
   Destination dest(args.output);
   std::string item;
-  if (args.name) item = "pub static " + *args.name + ": " + gen.table_type() + " = ";
+  if (args.name && !cpp) item = "pub static " + *args.name + ": " + gen.table_type() + " = ";
   std::vector<Diagnostic> errors;
   bool ok = gen.finish(
       [&](std::string_view piece) {
@@ -385,7 +447,7 @@ int run(const Args& args) {
     return 1;
   }
   steps.start(args.output ? "closing the file" : "flushing the standard output");
-  dest.write(args.name ? ";\n" : "\n");
+  if (!cpp) dest.write(args.name ? ";\n" : "\n");
   if (!dest.commit()) {
     return usage_error(args.output ? "cannot write " + *args.output
                                    : std::string("cannot write the standard output"));

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "codegen_cpp.hpp"
 #include "lexing.hpp"
 #include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
@@ -115,6 +116,9 @@ enum class BytesForm : uint8_t {
   Slice,     // &'static [u8]: any byte string literal
   RefArray,  // &'static [u8; N]: a byte string literal of N bytes
   Array,     // [u8; N]: an array of N integer literals
+  // C++ only:
+  Text,      // std::string_view: any string or byte string literal
+  AnyArray,  // std::array<std::uint8_t, N>: N bytes, as a byte string or an array
 };
 
 struct KeyType {
@@ -200,12 +204,15 @@ std::string type_of(Kind kind, size_t len, bool array) {
 }
 
 bool fits(const KeyType& type, Kind kind, size_t len, bool array) {
+  if (type.bytes == BytesForm::Text) return kind == Kind::Str || (kind == Kind::Bytes && !array);
   if (kind != type.kind) return false;
   if (type.kind != Kind::Bytes) return true;
   switch (type.bytes) {
     case BytesForm::Slice: return !array;
     case BytesForm::RefArray: return !array && len == type.len;
     case BytesForm::Array: return array && len == type.len;
+    case BytesForm::AnyArray: return len == type.len;
+    case BytesForm::Text:
     case BytesForm::None: return false;
   }
   return false;
@@ -784,6 +791,9 @@ struct Generator::Impl {
   Family family;
   bool copy;
   bool fold = false;  // ignores ASCII case
+  Lang lang;
+  cpp::KeyType cpp_key;  // a C++ table's key type
+  std::string cpp_name, cpp_namespace;
   std::optional<KeyType> key_type;
   std::string value_type;  // trimmed
   std::string element;     // `K, V` of the entries' static
@@ -960,8 +970,20 @@ std::optional<std::string_view> check_value(Context& cx, std::string_view text) 
 constexpr const char* kKeyTypes =
     "&'static str, &'static [u8], &'static [u8; N], [u8; N], char, bool, i8 to i128 or u8 to u128";
 
-std::optional<KeyType> check_key_type(Context& cx, std::string_view text) {
+std::optional<KeyType> check_key_type(Context& cx, std::string_view text, Lang lang) {
   std::string_view trimmed = trim(text);
+  if (lang == Lang::Cpp) {
+    if (auto t = cpp::parse_key_type(trimmed)) {
+      BytesForm form = t->array               ? BytesForm::AnyArray
+                       : t->kind == Kind::Str ? BytesForm::Text
+                                              : BytesForm::None;
+      return KeyType{t->kind, form, t->len, t->name};
+    }
+    cx.whole(Part::KeyType, text,
+             "unsupported key type `" + std::string(trimmed) + "`: a key type is one of " +
+                 cpp::kKeyTypes);
+    return std::nullopt;
+  }
   std::variant<Lexed, LexError> r = lex(trimmed);
   if (auto* lexed = std::get_if<Lexed>(&r)) {
     if (auto type = match_key_type(lexed->stream)) return type;
@@ -1057,16 +1079,31 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
   im.family = options.family;
   im.copy = options.copy_texts;
   im.fold = options.ignore_ascii_case;
-  names(im.family);  // refuses an unknown family
+  im.lang = options.lang;
+  if (im.lang == Lang::Rust) names(im.family);  // refuses a family it cannot write
+  if (im.lang == Lang::Cpp && (im.family == Family::Ordered || im.fold))
+    throw Panic{"internal error: the C++ runtime has no ordered or case-folding tables"};
   Context cx{im.type_errors, kNoEntry, {}};
   std::string_view key_type = options.key_type, value_type = options.value_type;
   if (im.copy) {
     key_type = im.arena.keep(key_type);
     value_type = im.arena.keep(value_type);
   }
-  im.key_type = check_key_type(cx, key_type);
+  im.key_type = check_key_type(cx, key_type, im.lang);
   if (im.fold) check_ignore_ascii_case(cx, im.family, key_type, im.key_type);
-  if (im.table == Table::Map) {
+  if (im.lang == Lang::Cpp) {
+    // A C++ type is the compiler's to check.
+    if (im.table == Table::Map && trim(value_type).empty()) {
+      cx.whole(Part::ValueType, value_type, "missing value type");
+    }
+    im.value_type = std::string(trim(value_type));
+    if (im.key_type) {
+      im.cpp_key = cpp::KeyType{im.key_type->kind, im.key_type->bytes == BytesForm::AnyArray,
+                                im.key_type->len, im.key_type->text};
+    }
+    im.cpp_name = std::string(options.cpp_name);
+    im.cpp_namespace = std::string(options.cpp_namespace);
+  } else if (im.table == Table::Map) {
     if (check_value_type(cx, value_type)) im.value_type = std::string(trim(value_type));
   } else {
     im.value_type = "()";
@@ -1127,7 +1164,17 @@ bool Generator::add_entry(std::string_view key, const std::string_view* value) {
     }
   }
   std::optional<std::string_view> written_value = std::string_view("()");
-  if (im.table == Table::Map) {
+  if (im.table == Table::Map && im.lang == Lang::Cpp) {
+    // A C++ expression, which the Rust parser cannot check: copied as written.
+    written_value = trim(given_value);
+    if (!value || written_value->empty()) {
+      if (checked)
+        cx.add(
+            Part::Value, given_value, LineCol{}, LineCol{}, true,
+            value ? "expected a value after the tab" : "expected a tab and a value after the key");
+      written_value.reset();
+    }
+  } else if (im.table == Table::Map) {
     if (value) {
       written_value = check_value(cx, given_value);
     } else {
@@ -1172,8 +1219,16 @@ bool Generator::add_value(const ParsedKey& key, std::string_view value) {
   return ok;
 }
 
+namespace {
+cpp::TableSpec cpp_spec(const Generator::Impl& im) {
+  return cpp::TableSpec{im.table,      im.family,   im.cpp_key,
+                        im.value_type, im.cpp_name, im.cpp_namespace};
+}
+}  // namespace
+
 std::string Generator::table_type() const {
   const Impl& im = *impl_;
+  if (im.lang == Lang::Cpp) return cpp::table_type(cpp_spec(im));
   Names n = names(im.family);
   std::string k = im.key_type ? im.key_type->text : "?";
   if (im.fold) k = "zuk::IgnoreAsciiCase<" + k + ">";
@@ -1213,6 +1268,24 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
     std::stable_sort(errors.begin(), errors.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.entry < b.entry; });
     return false;
+  }
+
+  if (im.lang == Lang::Cpp) {
+    std::vector<cpp::Entry> entries(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) entries[i] = {keys[i].bytes, im.texts[i].value};
+    step("searching for a perfect hash");
+    std::optional<HashState> sip;
+    std::optional<FastState> fast;
+    if (im.family == Family::Sip) {
+      sip = search(keys, hashes, first, candidates);
+      hashes = {};
+    } else {
+      hashes = {};
+      fast = cpp::fast_search(entries);
+    }
+    step("writing the table");
+    cpp::write_header(cpp_spec(im), entries, sip ? &*sip : nullptr, fast ? &*fast : nullptr, sink);
+    return true;
   }
 
   if (im.family != Family::Sip) {

@@ -28,9 +28,15 @@ enum class Table : uint8_t { Map, Set };
 // constructor. `Sip` is zuk::Map / zuk::Set (SipHash-1-3, the macros'
 // tables), `Fast` zuk::FastMap / zuk::FastSet and `Ordered`
 // zuk::OrderedMap / zuk::OrderedSet (the tables of zuk_fast_map! and
-// zuk_ordered_map!). Another family adds a value here, its search in
-// Generator::finish and its type names in the emitter.
+// zuk_ordered_map!); for C++, zuk::map / zuk::set and zuk::fast_map /
+// zuk::fast_set (no ordered tables there). Another family adds a value
+// here, its search in Generator::finish and its type names in the emitters.
 enum class Family : uint8_t { Sip, Fast, Ordered };
+
+// The language a table is written in. Keys are Rust literals in both, so
+// that one key column serves both; a C++ table takes C++ key and value types
+// and its values are C++ expressions, copied as written.
+enum class Lang : uint8_t { Rust, Cpp };
 
 // What a diagnostic is about.
 enum class Part : uint8_t { Key, Value, KeyType, ValueType };
@@ -61,6 +67,11 @@ struct Options {
   // false: the caller keeps every text alive until the generator is gone,
   // and the generator keeps views of them instead of copies.
   bool copy_texts = true;
+  Lang lang = Lang::Rust;
+  // C++ only: the table's name and its namespace (`a::b`, empty for the
+  // global one). The caller checks them (zuk-gen does).
+  std::string_view cpp_name;
+  std::string_view cpp_namespace;
 };
 
 // One line of zuk-gen input, without its line end.
@@ -113,11 +124,12 @@ class Generator {
 
   // `zuk::Map<K, V>` or `zuk::Set<K>` (or the family's own), K and V as
   // written in the table; K is `zuk::IgnoreAsciiCase<..>` when it ignores
-  // ASCII case.
+  // ASCII case (`zuk::map<K, V>` and the like for C++).
   std::string table_type() const;
 
   // The whole-table check (duplicate keys), then, if no fault was found
-  // here or before, the search and the table expression, handed to `sink`
+  // here or before, the search and the table expression (for C++ the whole
+  // header), handed to `sink`
   // in pieces. Returns false with the faults in `errors` (all of them,
   // sorted by entry) otherwise; the sink is called only once all checks
   // passed. May throw Panic.
@@ -138,6 +150,11 @@ class Generator {
   std::vector<Diagnostic> errors_;
   size_t offered_ = 0;
 };
+
+// A name a C++ header may declare: an identifier that is no keyword and not
+// reserved to the implementation; and `a::b::c` of such names.
+bool is_cpp_identifier(std::string_view name);
+bool is_cpp_namespace(std::string_view name);
 
 // `entry 3 ("amp"): MESSAGE`, the form a build script reports faults in:
 // the entry's index and key as written, where in the value for a fault

@@ -1,4 +1,6 @@
 // Keyed hashing shared by the generator and (bit for bit) the runtime crate.
+// The hash itself is the C++ runtime's (zuk/table_hash.hpp), so that tables
+// and their C++ lookups cannot drift apart.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "zuk/table_hash.hpp"
+
 namespace zuk {
 
 // SipHash-1-3 with 128-bit output, streaming, allocation-free: at most seven
 // bytes are pending between writes.
+// The code is the runtime's, compiled once in siphash.cpp: inlined into
+// every encoding it made the core's build slower, not the generator faster.
 class SipHasher13 {
  public:
-  SipHasher13(uint64_t k0, uint64_t k1);
+  SipHasher13(uint64_t k0, uint64_t k1) : state_(k0, k1) {}
 
   void write(const void* data, size_t len);
 
@@ -24,10 +30,7 @@ class SipHasher13 {
   Output finish128() const;
 
  private:
-  uint64_t v0_, v1_, v2_, v3_;
-  uint64_t tail_ = 0;    // pending bytes, little-endian in the low bytes
-  uint32_t ntail_ = 0;   // number of pending bytes (0..7)
-  uint64_t length_ = 0;  // total bytes written
+  hashing::Sip13 state_;
 };
 
 // The three hash words of one key under one hash key.
@@ -73,8 +76,6 @@ Hashes hash(const T& value, uint64_t key) {
 }
 
 // d2 + f1 * d1 + f2, all modulo 2^32.
-constexpr uint32_t displace(uint32_t f1, uint32_t f2, uint32_t d1, uint32_t d2) {
-  return d2 + f1 * d1 + f2;
-}
+using hashing::displace;
 
 }  // namespace zuk

@@ -1,0 +1,279 @@
+// Zuk's static perfect-hash tables for C++20: the maps and sets that
+// `zuk-gen --lang c++` writes, one probe per lookup, usable in constant
+// expressions, never allocating. Header-only, standard library only.
+//
+//   zuk::map<K, V>, zuk::set<K>            SipHash-1-3, the layout of zuk::Map
+//   zuk::fast_map<K, V>, zuk::fast_set<K>  the fast family, that of zuk::FastMap
+//
+// A table does not own its entries: it views arrays of static storage (the
+// generated header defines them), so it is cheap to copy and to pass by value.
+// Keys: std::string_view (text and byte strings alike), char32_t, bool, the
+// fixed-width integers, zuk::int128 and zuk::uint128 (the compiler's
+// __int128 types), std::array<std::uint8_t, N>. For g++ and clang.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#include <stdexcept>
+#define ZUK_TABLE_EXCEPTIONS 1
+#endif
+
+#include "zuk/table_hash.hpp"
+
+namespace zuk {
+
+// 128-bit keys in generated tables, from their halves (C++ has no literals
+// of that width).
+constexpr uint128 u128(std::uint64_t hi, std::uint64_t lo) {
+  return static_cast<uint128>(hi) << 64 | lo;
+}
+constexpr int128 i128(std::uint64_t hi, std::uint64_t lo) {
+  return static_cast<int128>(u128(hi, lo));
+}
+
+namespace detail {
+
+template <class T>
+struct is_byte_array : std::false_type {};
+template <std::size_t N>
+struct is_byte_array<std::array<std::uint8_t, N>> : std::true_type {};
+
+template <class T>
+inline constexpr bool is_int128 = std::is_same_v<T, int128> || std::is_same_v<T, uint128>;
+
+template <class T>
+inline constexpr bool is_integer = (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                    !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+                                    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+                                    !std::is_same_v<T, char32_t>) ||
+                                   is_int128<T>;
+
+}  // namespace detail
+
+// The key types a table can have. Keys hash by their encoding as in Rust:
+// the bytes of a string, an integer's little-endian bytes at its width, a
+// char32_t as 4 bytes, a bool as one byte.
+template <class K>
+concept table_key = std::is_same_v<K, std::string_view> || std::is_same_v<K, char32_t> ||
+    std::is_same_v<K, bool> || detail::is_integer<K> || detail::is_byte_array<K>::value;
+
+namespace detail {
+
+// An integer-like key's bits, zero-extended, and its width in bytes.
+template <class K>
+constexpr auto bits_of(const K& k) {
+  if constexpr (std::is_same_v<K, bool>) {
+    return std::uint64_t{k ? 1u : 0u};
+  } else if constexpr (std::is_same_v<K, char32_t>) {
+    return std::uint64_t{static_cast<std::uint32_t>(k)};
+  } else if constexpr (sizeof(K) > 8) {
+    return static_cast<uint128>(k);
+  } else {
+    return static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<K>>(k));
+  }
+}
+
+template <class K>
+ZUK_ALWAYS_INLINE constexpr hashing::SipWords sip_hash(const K& k, std::uint64_t key) {
+  if constexpr (std::is_same_v<K, std::string_view>) {
+    return hashing::sip_bytes(k.data(), k.size(), key);
+  } else if constexpr (is_byte_array<K>::value) {
+    return hashing::sip_bytes(k.data(), k.size(), key);
+  } else {
+    const auto v = bits_of(k);
+    unsigned char buf[sizeof(K)] = {};
+    for (std::size_t i = 0; i < sizeof(K); ++i) buf[i] = static_cast<unsigned char>(v >> (8 * i));
+    return hashing::sip_bytes(buf, sizeof(K), key);
+  }
+}
+
+template <class K>
+ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_hash(const K& k, std::uint64_t seed) {
+  if constexpr (std::is_same_v<K, std::string_view>) {
+    return hashing::fast_bytes(k.data(), k.size(), seed);
+  } else if constexpr (is_byte_array<K>::value) {
+    return hashing::fast_bytes(k.data(), k.size(), seed);
+  } else if constexpr (sizeof(K) > 8) {
+    const uint128 v = bits_of(k);
+    return hashing::hash_pair(static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> 64),
+                              16, seed);
+  } else {
+    return hashing::hash_word(bits_of(k), sizeof(K), seed);
+  }
+}
+
+}  // namespace detail
+
+// A SipHash table's layout: the hash key and one displacement pair per
+// bucket. The slot of a key is displace(f1, f2, d1, d2) % n with (d1, d2)
+// the pair of bucket g % buckets.
+struct displacement {
+  std::uint32_t d1, d2;
+};
+
+struct sip_layout {
+  std::uint64_t key = 0;
+  std::span<const displacement> disps;
+
+  // The one slot that can hold k, or n.
+  template <table_key K>
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+    const auto buckets = static_cast<std::uint32_t>(disps.size());
+    if (n == 0 || buckets == 0) return n;
+    const hashing::SipWords h = detail::sip_hash(k, key);
+    const displacement d = disps[h.g % buckets];
+    return hashing::displace(h.f1, h.f2, d.d1, d.d2) % static_cast<std::uint32_t>(n);
+  }
+};
+
+// A fast table's layout: the seed, one pilot word per bucket and one tag
+// byte per slot; most misses stop at the tag.
+struct fast_layout {
+  std::uint64_t seed = 0;
+  std::span<const std::uint64_t> pilots;
+  std::span<const std::uint8_t> tags;
+
+  template <table_key K>
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+    if (pilots.empty() || tags.size() != n) return n;
+    const std::uint64_t h = detail::fast_hash(k, seed);
+    const std::uint64_t pilot =
+        pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
+    const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
+    return tags[s] == hashing::fast_tag(h) ? s : n;
+  }
+};
+// A layout is where a table's hash and comparison come from: a table of keys
+// compared without regard to ASCII case would be another layout, with a
+// folded hash, beside these two.
+
+namespace detail {
+
+// a == b for strings of n bytes, inline up to 16: the call to memcmp that ==
+// makes would cost a short key's lookup about as much as the rest of it.
+// The query's words are those its hash has just read, with the same
+// branches on the length, so only the stored key's are loaded anew.
+ZUK_ALWAYS_INLINE bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
+  using hashing::load32;
+  using hashing::load64;
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n > 8) return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
+  if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+template <class K>
+ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
+  if constexpr (std::is_same_v<K, std::string_view>) {
+    if (!std::is_constant_evaluated()) {
+      return a.size() == b.size() && bytes_equal(b.data(), a.data(), a.size());
+    }
+  }
+  return a == b;
+}
+
+template <class Layout, table_key K, class V>
+class basic_map {
+ public:
+  using key_type = K;
+  using mapped_type = V;
+  using value_type = std::pair<K, V>;
+  using size_type = std::size_t;
+  using const_reference = const value_type&;
+  using const_iterator = const value_type*;
+  using iterator = const_iterator;
+  using layout_type = Layout;
+
+  constexpr basic_map(Layout layout, std::span<const value_type> entries) noexcept
+      : layout_(layout), entries_(entries) {}
+
+  // The entry with key k, or end().
+  ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
+    const std::size_t s = layout_.slot(k, entries_.size());
+    if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
+    return entries_.data() + s;
+  }
+  constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
+  constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
+
+#ifdef ZUK_TABLE_EXCEPTIONS
+  // The value of key k; std::out_of_range if there is none.
+  constexpr const V& at(const K& k) const {
+    const_iterator e = find(k);
+    if (e == end()) throw std::out_of_range("zuk: key not in table");
+    return e->second;
+  }
+#endif
+
+  // Entries in slot order.
+  constexpr const_iterator begin() const noexcept { return entries_.data(); }
+  constexpr const_iterator end() const noexcept { return entries_.data() + entries_.size(); }
+  constexpr const_iterator cbegin() const noexcept { return begin(); }
+  constexpr const_iterator cend() const noexcept { return end(); }
+  constexpr size_type size() const noexcept { return entries_.size(); }
+  [[nodiscard]] constexpr bool empty() const noexcept { return entries_.empty(); }
+
+  constexpr const Layout& layout() const noexcept { return layout_; }
+
+ private:
+  Layout layout_;
+  std::span<const value_type> entries_;
+};
+
+template <class Layout, table_key K>
+class basic_set {
+ public:
+  using key_type = K;
+  using value_type = K;
+  using size_type = std::size_t;
+  using const_reference = const K&;
+  using const_iterator = const K*;
+  using iterator = const_iterator;
+  using layout_type = Layout;
+
+  constexpr basic_set(Layout layout, std::span<const K> keys) noexcept
+      : layout_(layout), keys_(keys) {}
+
+  // The stored key equal to k, or end().
+  ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
+    const std::size_t s = layout_.slot(k, keys_.size());
+    if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
+    return keys_.data() + s;
+  }
+  constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
+  constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
+
+  // Keys in slot order.
+  constexpr const_iterator begin() const noexcept { return keys_.data(); }
+  constexpr const_iterator end() const noexcept { return keys_.data() + keys_.size(); }
+  constexpr const_iterator cbegin() const noexcept { return begin(); }
+  constexpr const_iterator cend() const noexcept { return end(); }
+  constexpr size_type size() const noexcept { return keys_.size(); }
+  [[nodiscard]] constexpr bool empty() const noexcept { return keys_.empty(); }
+
+  constexpr const Layout& layout() const noexcept { return layout_; }
+
+ private:
+  Layout layout_;
+  std::span<const K> keys_;
+};
+
+}  // namespace detail
+
+template <table_key K, class V>
+using map = detail::basic_map<sip_layout, K, V>;
+template <table_key K>
+using set = detail::basic_set<sip_layout, K>;
+template <table_key K, class V>
+using fast_map = detail::basic_map<fast_layout, K, V>;
+template <table_key K>
+using fast_set = detail::basic_set<fast_layout, K>;
+
+}  // namespace zuk
