@@ -16,7 +16,10 @@
 
 namespace zuk::codegen {
 
-namespace {
+// Named, not anonymous: Generator::Impl below holds these types, and a class
+// of the public header must not have members of internal linkage (the
+// build script's unity sources include this file, which g++ then warns of).
+namespace gen {
 
 using Kind = ParsedKey::Kind;
 using u128 = unsigned __int128;
@@ -782,7 +785,9 @@ std::string_view extent(const Lexed& lexed, std::string_view text, const Span& f
   return text.substr(b, e - b);
 }
 
-}  // namespace
+}  // namespace gen
+
+using namespace gen;
 
 // ---------------------------------------------------------- generator --
 
