@@ -1,3 +1,5 @@
+// The whole harness in one file (key sets, contenders, timing, the report),
+// which is why it is long.
 // Generator scale: for each key set and size, the time of generate_hash, of
 // the literal search, and of CMPH's CHD builder, each as a multiple of the
 // floor (one hash pass over the same keys under one hash key), plus the

@@ -1,3 +1,5 @@
+// The whole harness in one file (key sets, contenders, timing rounds, the
+// report), which is why it is long: a benchmark read top to bottom.
 //! Lookup speed of `zuk::Map`, `zuk::FastMap` and `zuk::OrderedMap` against
 //! the maps they would replace, and of a `zuk::FastMap` that ignores ASCII
 //! case against the case-sensitive one and the usual ways to ignore case.

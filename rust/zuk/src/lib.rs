@@ -1,3 +1,5 @@
+// Nine lines in ten are documentation: the crate page and the pages of the
+// macros, which are documented where this crate re-exports them.
 //! Compile-time perfect-hash maps and sets.
 //!
 //! [`zuk_map!`] and [`zuk_set!`] take constant keys, find a minimal perfect
