@@ -135,7 +135,6 @@ std::string literal_of(const ParsedKey& key, const KeyType& type) {
 
 // ----------------------------------------------------------- emission --
 
-
 Names names(Family family) {
   switch (family) {
     case Family::Sip: return {"zuk::Map", "zuk::Set", "zuk::Slice"};
@@ -144,7 +143,6 @@ Names names(Family family) {
   }
   throw Panic{"internal error: unknown table family"};
 }
-
 
 // rustfmt's limits: a line of 100 columns, an array of at most 60 columns of
 // items on one line, a tuple of at most 60 columns of fields.
@@ -217,7 +215,6 @@ void static_array(Output& output, const char* name, std::string_view element, si
   }
   out += "    ];\n";
 }
-
 
 // The table expression: a block that holds the displacements and the
 // entries in statics of their own, typed in full, and the table over them.

@@ -23,8 +23,9 @@ size_t width(std::string_view s);
 
 // The type names of the ParsedKey alternatives, by ordinal; Bytes is named
 // by its form.
-inline constexpr const char* kTypeNames[] = {"&'static str", "",   "char", "i8",  "i16", "i32",  "i64",
-                                      "i128",         "u8", "u16",  "u32", "u64", "u128", "bool"};
+inline constexpr const char* kTypeNames[] = {"&'static str", "",    "char", "i8",  "i16",
+                                             "i32",          "i64", "i128", "u8",  "u16",
+                                             "u32",          "u64", "u128", "bool"};
 
 // How a byte-string key is written, which decides its Rust type.
 enum class BytesForm : uint8_t {
