@@ -2,8 +2,14 @@
 // `zuk-gen --lang c++` writes, one probe per lookup, usable in constant
 // expressions, never allocating. Header-only, standard library only.
 //
-//   zuk::map<K, V>, zuk::set<K>            SipHash-1-3, the layout of zuk::Map
-//   zuk::fast_map<K, V>, zuk::fast_set<K>  the fast family, that of zuk::FastMap
+//   zuk::map<K, V>, zuk::set<K>                  SipHash-1-3, the layout of zuk::Map
+//   zuk::fast_map<K, V>, zuk::fast_set<K>        the fast family, that of zuk::FastMap
+//   zuk::ordered_map<K, V>, zuk::ordered_set<K>  the fast family with the entries in
+//                                                input order, that of zuk::OrderedMap
+//
+// The fast and ordered tables take a third parameter, zuk::ignore_ascii_case,
+// for text and byte keys found whatever their ASCII case:
+// zuk::fast_map<std::string_view, V, zuk::ignore_ascii_case>.
 //
 // A table does not own its entries: it views arrays of static storage (the
 // generated header defines them), so it is cheap to copy and to pass by value.
@@ -16,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -109,53 +117,6 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_hash(const K& k, std::uint64_t se
   }
 }
 
-}  // namespace detail
-
-// A SipHash table's layout: the hash key and one displacement pair per
-// bucket. The slot of a key is displace(f1, f2, d1, d2) % n with (d1, d2)
-// the pair of bucket g % buckets.
-struct displacement {
-  std::uint32_t d1, d2;
-};
-
-struct sip_layout {
-  std::uint64_t key = 0;
-  std::span<const displacement> disps;
-
-  // The one slot that can hold k, or n.
-  template <table_key K>
-  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
-    const auto buckets = static_cast<std::uint32_t>(disps.size());
-    if (n == 0 || buckets == 0) return n;
-    const hashing::SipWords h = detail::sip_hash(k, key);
-    const displacement d = disps[h.g % buckets];
-    return hashing::displace(h.f1, h.f2, d.d1, d.d2) % static_cast<std::uint32_t>(n);
-  }
-};
-
-// A fast table's layout: the seed, one pilot word per bucket and one tag
-// byte per slot; most misses stop at the tag.
-struct fast_layout {
-  std::uint64_t seed = 0;
-  std::span<const std::uint64_t> pilots;
-  std::span<const std::uint8_t> tags;
-
-  template <table_key K>
-  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
-    if (pilots.empty() || tags.size() != n) return n;
-    const std::uint64_t h = detail::fast_hash(k, seed);
-    const std::uint64_t pilot =
-        pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
-    const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
-    return tags[s] == hashing::fast_tag(h) ? s : n;
-  }
-};
-// A layout is where a table's hash and comparison come from: a table of keys
-// compared without regard to ASCII case would be another layout, with a
-// folded hash, beside these two.
-
-namespace detail {
-
 // a == b for strings of n bytes, inline up to 16: the call to memcmp that ==
 // makes would cost a short key's lookup about as much as the rest of it.
 // The query's words are those its hash has just read, with the same
@@ -179,6 +140,121 @@ ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
   return a == b;
 }
 
+// a and b of n bytes equal once ASCII letters are folded (every other byte
+// compared exactly), a word at a time. The query's words are read and folded
+// as its folded hash has just read and folded them, so the compiler computes
+// them once for both.
+template <class B>
+ZUK_ALWAYS_INLINE constexpr bool folded_equal(const B* a, const B* b, std::size_t n) noexcept {
+  using hashing::fold_ascii_word;
+  using hashing::load64;
+  // The bits in which the words at i differ, folded.
+  auto diff = [a, b](std::size_t i) {
+    return fold_ascii_word(load64(a + i)) ^ fold_ascii_word(load64(b + i));
+  };
+  if (n > 16) {
+    for (std::size_t i = 0; n - i > 16; i += 16)
+      if ((diff(i) | diff(i + 8)) != 0) return false;
+    return (diff(n - 16) | diff(n - 8)) == 0;
+  }
+  if (n > 8) return (diff(0) | diff(n - 8)) == 0;
+  return fold_ascii_word(hashing::short_word(a, n)) == fold_ascii_word(hashing::short_word(b, n));
+}
+
+// The slot of a key with fast hash h, or n: its bucket's pilot places it,
+// and its tag must be the slot's. There are pilots, and n tags.
+ZUK_ALWAYS_INLINE constexpr std::size_t fast_probe(std::uint64_t h,
+                                                   std::span<const std::uint64_t> pilots,
+                                                   std::span<const std::uint8_t> tags,
+                                                   std::size_t n) noexcept {
+  const std::uint64_t pilot =
+      pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
+  const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
+  return tags[s] == hashing::fast_tag(h) ? s : n;
+}
+
+}  // namespace detail
+
+// How a fast or ordered table matches keys: exactly (the default), or with
+// the ASCII letters of either case taken as equal, every other byte (those
+// from 0x80 up too) compared exactly, so "\u00c9" and "\u00e9" stay different.
+// Only text and byte keys have an ASCII case.
+struct exact_match {};
+struct ignore_ascii_case {};
+
+template <class K>
+concept ascii_key = std::is_same_v<K, std::string_view> || detail::is_byte_array<K>::value;
+
+// A layout is where a table's hash and comparison come from: slot(k, n) is
+// the one slot of a table of n that can hold k (n if none), equal(stored,
+// query) whether the key there is k.
+
+// A SipHash table's layout: the hash key and one displacement pair per
+// bucket. The slot of a key is displace(f1, f2, d1, d2) % n with (d1, d2)
+// the pair of bucket g % buckets.
+struct displacement {
+  std::uint32_t d1, d2;
+};
+
+struct sip_layout {
+  std::uint64_t key = 0;
+  std::span<const displacement> disps;
+
+  // The one slot that can hold k, or n.
+  template <table_key K>
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+    const auto buckets = static_cast<std::uint32_t>(disps.size());
+    if (n == 0 || buckets == 0) return n;
+    const hashing::SipWords h = detail::sip_hash(k, key);
+    const displacement d = disps[h.g % buckets];
+    return hashing::displace(h.f1, h.f2, d.d1, d.d2) % static_cast<std::uint32_t>(n);
+  }
+  template <table_key K>
+  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
+    return detail::key_equal(stored, query);
+  }
+};
+
+// A fast table's layout: the seed, one pilot word per bucket and one tag
+// byte per slot; most misses stop at the tag.
+struct fast_layout {
+  std::uint64_t seed = 0;
+  std::span<const std::uint64_t> pilots;
+  std::span<const std::uint8_t> tags;
+
+  template <table_key K>
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+    if (pilots.empty() || tags.size() != n) return n;
+    return detail::fast_probe(detail::fast_hash(k, seed), pilots, tags, n);
+  }
+  template <table_key K>
+  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
+    return detail::key_equal(stored, query);
+  }
+};
+
+// The layout of a fast table that ignores ASCII case: that of fast_layout,
+// its keys hashed and compared folded (hashing::fast_bytes_folded).
+struct fast_folded_layout {
+  std::uint64_t seed = 0;
+  std::span<const std::uint64_t> pilots;
+  std::span<const std::uint8_t> tags;
+
+  template <ascii_key K>
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+    if (pilots.empty() || tags.size() != n) return n;
+    return detail::fast_probe(hashing::fast_bytes_folded(k.data(), k.size(), seed), pilots, tags,
+                              n);
+  }
+  template <ascii_key K>
+  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
+    return stored.size() == query.size() &&
+           detail::folded_equal(query.data(), stored.data(), query.size());
+  }
+};
+
+namespace detail {
+
 template <class Layout, table_key K, class V>
 class basic_map {
  public:
@@ -197,7 +273,7 @@ class basic_map {
   // The entry with key k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
     const std::size_t s = layout_.slot(k, entries_.size());
-    if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
+    if (s >= entries_.size() || !Layout::equal(entries_[s].first, k)) return end();
     return entries_.data() + s;
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
@@ -244,7 +320,7 @@ class basic_set {
   // The stored key equal to k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
     const std::size_t s = layout_.slot(k, keys_.size());
-    if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
+    if (s >= keys_.size() || !Layout::equal(keys_[s], k)) return end();
     return keys_.data() + s;
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
@@ -265,15 +341,146 @@ class basic_set {
   std::span<const K> keys_;
 };
 
+// An ordered table: the entries (a map's pairs, a set's keys) in input
+// order, and per slot of the fast layout the index of the entry there.
+template <class Layout, table_key K, class Element>
+class ordered_table {
+ public:
+  using key_type = K;
+  using value_type = Element;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using const_reference = const Element&;
+  using const_iterator = const Element*;
+  using iterator = const_iterator;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+  using reverse_iterator = const_reverse_iterator;
+  using layout_type = Layout;
+
+  constexpr ordered_table(Layout layout, std::span<const std::uint32_t> indices,
+                          std::span<const Element> entries) noexcept
+      : layout_(layout), indices_(indices), entries_(entries) {}
+
+  // The entry with key k, or end(): a fast table's probe, then the index
+  // stored beside the tag. find(k) - begin() is its position.
+  ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
+    const std::size_t s = layout_.slot(k, entries_.size());
+    if (s >= indices_.size()) return end();
+    const std::size_t i = indices_[s];
+    if (i >= entries_.size() || !Layout::equal(key_of(entries_[i]), k)) return end();
+    return entries_.data() + i;
+  }
+  constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
+  constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
+
+  // The position of key k in input order, counting from 0.
+  constexpr std::optional<size_type> index_of(const K& k) const noexcept {
+    const_iterator e = find(k);
+    if (e == end()) return std::nullopt;
+    return static_cast<size_type>(e - begin());
+  }
+  // The entry at position i in input order, or end() when i >= size().
+  constexpr const_iterator nth(size_type i) const noexcept {
+    return i < entries_.size() ? entries_.data() + i : end();
+  }
+
+  // Entries in input order.
+  constexpr const_iterator begin() const noexcept { return entries_.data(); }
+  constexpr const_iterator end() const noexcept { return entries_.data() + entries_.size(); }
+  constexpr const_iterator cbegin() const noexcept { return begin(); }
+  constexpr const_iterator cend() const noexcept { return end(); }
+  constexpr const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  constexpr const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+  constexpr const_reverse_iterator crbegin() const noexcept { return rbegin(); }
+  constexpr const_reverse_iterator crend() const noexcept { return rend(); }
+  // The first and the last entry; the table must not be empty.
+  constexpr const Element& front() const noexcept { return entries_.front(); }
+  constexpr const Element& back() const noexcept { return entries_.back(); }
+  constexpr size_type size() const noexcept { return entries_.size(); }
+  [[nodiscard]] constexpr bool empty() const noexcept { return entries_.empty(); }
+
+  constexpr const Layout& layout() const noexcept { return layout_; }
+  // Per slot, the position of the entry there.
+  constexpr std::span<const std::uint32_t> indices() const noexcept { return indices_; }
+
+ private:
+  static constexpr const K& key_of(const Element& e) noexcept {
+    if constexpr (std::is_same_v<Element, K>) {
+      return e;
+    } else {
+      return e.first;
+    }
+  }
+
+  Layout layout_;
+  std::span<const std::uint32_t> indices_;
+  std::span<const Element> entries_;
+};
+
+template <class Layout, table_key K, class V>
+class basic_ordered_map : public ordered_table<Layout, K, std::pair<K, V>> {
+ public:
+  using ordered_table<Layout, K, std::pair<K, V>>::ordered_table;
+  using mapped_type = V;
+
+#ifdef ZUK_TABLE_EXCEPTIONS
+  // The value of key k; std::out_of_range if there is none.
+  constexpr const V& at(const K& k) const {
+    auto e = this->find(k);
+    if (e == this->end()) throw std::out_of_range("zuk: key not in table");
+    return e->second;
+  }
+#endif
+};
+
+template <class Layout, table_key K>
+using basic_ordered_set = ordered_table<Layout, K, K>;
+
+// The fast layout of a way of matching keys, for the keys it can match.
+template <class Match>
+struct fast_layout_for;
+template <>
+struct fast_layout_for<exact_match> {
+  using type = fast_layout;
+};
+template <>
+struct fast_layout_for<ignore_ascii_case> {
+  using type = fast_folded_layout;
+};
+
+// What a way of matching takes: every key exactly, text and byte keys
+// without regard to ASCII case.
+template <class K, class Match>
+inline constexpr bool takes_keys = std::is_same_v<Match, exact_match>;
+template <ascii_key K>
+inline constexpr bool takes_keys<K, ignore_ascii_case> = true;
+template <class K, class Match>
+concept matches_keys = takes_keys<K, Match>;
+
+template <class Match>
+using fast_layout_t = typename fast_layout_for<Match>::type;
+
 }  // namespace detail
 
 template <table_key K, class V>
 using map = detail::basic_map<sip_layout, K, V>;
 template <table_key K>
 using set = detail::basic_set<sip_layout, K>;
-template <table_key K, class V>
-using fast_map = detail::basic_map<fast_layout, K, V>;
-template <table_key K>
-using fast_set = detail::basic_set<fast_layout, K>;
+
+template <table_key K, class V, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using fast_map = detail::basic_map<detail::fast_layout_t<Match>, K, V>;
+template <table_key K, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using fast_set = detail::basic_set<detail::fast_layout_t<Match>, K>;
+
+// Iterated in input order; index_of(k) and nth(i) convert between keys and
+// positions.
+template <table_key K, class V, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using ordered_map = detail::basic_ordered_map<detail::fast_layout_t<Match>, K, V>;
+template <table_key K, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using ordered_set = detail::basic_ordered_set<detail::fast_layout_t<Match>, K>;
 
 }  // namespace zuk
