@@ -161,18 +161,6 @@ ZUK_ALWAYS_INLINE constexpr bool folded_equal(const B* a, const B* b, std::size_
   return fold_ascii_word(hashing::short_word(a, n)) == fold_ascii_word(hashing::short_word(b, n));
 }
 
-// The slot of a key with fast hash h, or n: its bucket's pilot places it,
-// and its tag must be the slot's. There are pilots, and n tags.
-ZUK_ALWAYS_INLINE constexpr std::size_t fast_probe(std::uint64_t h,
-                                                   std::span<const std::uint64_t> pilots,
-                                                   std::span<const std::uint8_t> tags,
-                                                   std::size_t n) noexcept {
-  const std::uint64_t pilot =
-      pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
-  const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
-  return tags[s] == hashing::fast_tag(h) ? s : n;
-}
-
 }  // namespace detail
 
 // How a fast or ordered table matches keys: exactly (the default), or with
@@ -225,7 +213,11 @@ struct fast_layout {
   template <table_key K>
   ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
     if (pilots.empty() || tags.size() != n) return n;
-    return detail::fast_probe(detail::fast_hash(k, seed), pilots, tags, n);
+    const std::uint64_t h = detail::fast_hash(k, seed);
+    const std::uint64_t pilot =
+        pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
+    const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
+    return tags[s] == hashing::fast_tag(h) ? s : n;
   }
   template <table_key K>
   ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
@@ -243,8 +235,11 @@ struct fast_folded_layout {
   template <ascii_key K>
   ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
     if (pilots.empty() || tags.size() != n) return n;
-    return detail::fast_probe(hashing::fast_bytes_folded(k.data(), k.size(), seed), pilots, tags,
-                              n);
+    const std::uint64_t h = hashing::fast_bytes_folded(k.data(), k.size(), seed);
+    const std::uint64_t pilot =
+        pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
+    const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
+    return tags[s] == hashing::fast_tag(h) ? s : n;
   }
   template <ascii_key K>
   ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {

@@ -238,7 +238,14 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes(const B* p, std::size_t len
     return mix_block(load64(p + len - 16) ^ seed, load64(p + len - 8) ^ acc) ^ length_mix(len);
   }
   if (len > 8) return hash_pair(load64(p), load64(p + len - 8), len, seed);
-  return hash_word(short_word(p, len), len, seed);
+  std::uint64_t v = 0;
+  if (len >= 4) {
+    v = load32(p) | (load32(p + len - 4) << (8 * (len - 4)));
+  } else if (len > 0) {
+    v = byte_at(p, 0) | (byte_at(p, len / 2) << (8 * (len / 2))) |
+        (byte_at(p, len - 1) << (8 * (len - 1)));
+  }
+  return hash_word(v, len, seed);
 }
 
 // Tables that ignore ASCII case hash their keys folded: every ASCII capital
