@@ -75,9 +75,10 @@ TEST(TableHash, EveryKeyKindHashesLikeItsEncoding) {
 
 // The folded comparison against the byte-by-byte one, on keys of every
 // length up to past two blocks: at each position, every byte against itself
-// with bit 5 (the one ASCII case flips) or bit 0 flipped.
-TEST(FoldedTable, EqualFoldsExactlyTheAsciiLetters) {
-  using Layout = zuk::fast_folded_layout;
+// with bit 5 (the one ASCII case flips) or bit 0 flipped. A table of the one
+// key, its tag set to the query's, makes every lookup reach the comparison.
+TEST(FoldedTable, LookupsFoldExactlyTheAsciiLetters) {
+  static constexpr uint64_t pilots[] = {0};
   for (size_t n = 1; n <= 40; ++n) {
     for (size_t i = 0; i < n; ++i) {
       for (int b = 0; b < 256; ++b) {
@@ -86,16 +87,29 @@ TEST(FoldedTable, EqualFoldsExactlyTheAsciiLetters) {
         for (int flip : {0x20, 0x01}) {
           query = key;
           query[i] = static_cast<char>(b ^ flip);
-          ASSERT_EQ(Layout::equal(std::string_view(key), std::string_view(query)),
-                    zuk::ascii_folded_equal(key, query))
+          const uint8_t tag[] = {zuk::hashing::fast_tag(
+              zuk::hashing::fast_bytes_folded(query.data(), query.size(), 0))};
+          const std::string_view keys[] = {key};
+          const uint32_t index[] = {0};
+          zuk::fast_set<std::string_view, zuk::ignore_ascii_case> set{
+              zuk::fast_folded_layout{0, pilots, tag}, keys};
+          zuk::ordered_set<std::string_view, zuk::ignore_ascii_case> ordered{
+              zuk::fast_folded_layout{0, pilots, tag}, index, keys};
+          const bool want = zuk::ascii_folded_equal(key, query);
+          ASSERT_EQ(set.contains(query), want)
               << "length " << n << ", byte " << b << " at " << i << ", flip " << flip;
+          ASSERT_EQ(ordered.contains(query), want) << n << " " << b << " " << i << " " << flip;
+          ASSERT_EQ(zuk::fast_folded_layout::equal(std::string_view(key), std::string_view(query)),
+                    want);
         }
       }
     }
   }
-  EXPECT_FALSE(Layout::equal(std::string_view("ab"), std::string_view("abc")));
-  EXPECT_TRUE(Layout::equal(std::array<uint8_t, 3>{'A', 0xc9, '['}, {'a', 0xc9, '['}));
-  EXPECT_FALSE(Layout::equal(std::array<uint8_t, 3>{'A', 0xc9, '['}, {'a', 0xe9, '['}));
+  static constexpr uint8_t none[] = {0};
+  zuk::fast_folded_layout layout{0, pilots, none};
+  EXPECT_FALSE(layout.equal(std::string_view("ab"), std::string_view("abc")));
+  EXPECT_TRUE(layout.equal(std::array<uint8_t, 3>{'A', 0xc9, '['}, {'a', 0xc9, '['}));
+  EXPECT_FALSE(layout.equal(std::array<uint8_t, 3>{'A', 0xc9, '['}, {'a', 0xe9, '['}));
 }
 
 // The same in constant expressions, with the folded hash: keys that differ

@@ -367,9 +367,12 @@ std::string table_type(const TableSpec& spec) {
   return out + '>';
 }
 
-FastState fast_search(std::span<const Entry> entries, bool fold) {
+namespace {
+
+// The search with `hash(bytes, len, seed)`, inlined in its loop.
+template <class Hash>
+FastState cpp_fast_search_with(std::span<const Entry> entries, Hash hash) {
   if (entries.size() > UINT32_MAX) throw Panic{"failed to solve ZUK"};
-  auto hash = fold ? fast_hash_folded_bytes : fast_hash_bytes;
   CandidateStream candidates;
   std::vector<uint64_t> hashes(entries.size());
   for (uint64_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -380,6 +383,18 @@ FastState fast_search(std::span<const Entry> entries, bool fold) {
     if (auto state = try_generate_fast_from(hashes, seed)) return std::move(*state);
   }
   throw Panic{"failed to solve ZUK"};
+}
+
+}  // namespace
+
+FastState fast_search(std::span<const Entry> entries, bool fold) {
+  if (fold) {
+    return cpp_fast_search_with(entries, [](const char* p, size_t n, uint64_t seed) {
+      return fast_hash_folded_bytes(p, n, seed);
+    });
+  }
+  return cpp_fast_search_with(
+      entries, [](const char* p, size_t n, uint64_t seed) { return fast_hash_bytes(p, n, seed); });
 }
 
 void write_header(const TableSpec& spec, std::span<const Entry> entries, const HashState* sip,

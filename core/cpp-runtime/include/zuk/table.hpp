@@ -140,25 +140,43 @@ ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
   return a == b;
 }
 
-// a and b of n bytes equal once ASCII letters are folded (every other byte
-// compared exactly), a word at a time. The query's words are read and folded
-// as its folded hash has just read and folded them, so the compiler computes
-// them once for both.
+// 0x20 in every byte of w that is an ASCII letter of either case, 0
+// elsewhere. With bit 5 cleared (and bit 7, tested apart), a letter is a byte
+// from 'A' to 'Z': two biased sums tell it, and no sum carries into the next
+// byte. w | ascii_letters(w) is hashing::fold_ascii_word(w).
+constexpr std::uint64_t ascii_letters(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t x = w & (0x5F * kOnes);
+  const std::uint64_t at_least_a = x + (0x80 - 'A') * kOnes;
+  const std::uint64_t above_z = x + (0x80 - 'Z' - 1) * kOnes;
+  return ((at_least_a ^ above_z) & ~w & (0x80 * kOnes)) >> 2;
+}
+
+// Whether the stored word k holds the bytes of the query word q but for ASCII
+// case, l being ascii_letters(q): they may differ in bit 5 of q's letters
+// only. The stored key is not folded.
+constexpr bool same_folded(std::uint64_t k, std::uint64_t q, std::uint64_t l) {
+  return ((k ^ q) & ~l) == 0;
+}
+
+// The stored key k and the query q, both of n bytes, are equal once ASCII
+// letters are folded (every other byte compared exactly), a word at a time,
+// the words read as the folded hash reads them.
 template <class B>
-ZUK_ALWAYS_INLINE constexpr bool folded_equal(const B* a, const B* b, std::size_t n) noexcept {
-  using hashing::fold_ascii_word;
+ZUK_ALWAYS_INLINE constexpr bool folded_equal(const B* k, const B* q, std::size_t n) noexcept {
   using hashing::load64;
-  // The bits in which the words at i differ, folded.
-  auto diff = [a, b](std::size_t i) {
-    return fold_ascii_word(load64(a + i)) ^ fold_ascii_word(load64(b + i));
+  auto same = [k, q](std::size_t i) {
+    const std::uint64_t w = load64(q + i);
+    return same_folded(load64(k + i), w, ascii_letters(w));
   };
   if (n > 16) {
     for (std::size_t i = 0; n - i > 16; i += 16)
-      if ((diff(i) | diff(i + 8)) != 0) return false;
-    return (diff(n - 16) | diff(n - 8)) == 0;
+      if (!same(i) || !same(i + 8)) return false;
+    return same(n - 16) && same(n - 8);
   }
-  if (n > 8) return (diff(0) | diff(n - 8)) == 0;
-  return fold_ascii_word(hashing::short_word(a, n)) == fold_ascii_word(hashing::short_word(b, n));
+  if (n > 8) return same(0) && same(n - 8);
+  const std::uint64_t w = hashing::short_word(q, n);
+  return same_folded(hashing::short_word(k, n), w, ascii_letters(w));
 }
 
 }  // namespace detail
@@ -174,8 +192,10 @@ template <class K>
 concept ascii_key = std::is_same_v<K, std::string_view> || detail::is_byte_array<K>::value;
 
 // A layout is where a table's hash and comparison come from: slot(k, n) is
-// the one slot of a table of n that can hold k (n if none), equal(stored,
-// query) whether the key there is k.
+// the one slot of a table of n that can hold k (n if none), whose key is then
+// compared exactly; or, for keys compared otherwise, find(k, n, key_at, s):
+// whether k is in the table, at slot s, key_at(i) giving the key stored for
+// slot i (a pointer, null for none).
 
 // A SipHash table's layout: the hash key and one displacement pair per
 // bucket. The slot of a key is displace(f1, f2, d1, d2) % n with (d1, d2)
@@ -197,10 +217,6 @@ struct sip_layout {
     const displacement d = disps[h.g % buckets];
     return hashing::displace(h.f1, h.f2, d.d1, d.d2) % static_cast<std::uint32_t>(n);
   }
-  template <table_key K>
-  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
-    return detail::key_equal(stored, query);
-  }
 };
 
 // A fast table's layout: the seed, one pilot word per bucket and one tag
@@ -219,15 +235,12 @@ struct fast_layout {
     const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
     return tags[s] == hashing::fast_tag(h) ? s : n;
   }
-  template <table_key K>
-  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
-    return detail::key_equal(stored, query);
-  }
 };
 
 // The layout of a fast table that ignores ASCII case: that of fast_layout,
-// its keys hashed and compared folded (hashing::fast_bytes_folded).
+// its keys hashed folded (hashing::fast_bytes_folded) and compared folded.
 struct fast_folded_layout {
+  using compares_itself = void;
   std::uint64_t seed = 0;
   std::span<const std::uint64_t> pilots;
   std::span<const std::uint8_t> tags;
@@ -235,20 +248,69 @@ struct fast_folded_layout {
   template <ascii_key K>
   ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
     if (pilots.empty() || tags.size() != n) return n;
-    const std::uint64_t h = hashing::fast_bytes_folded(k.data(), k.size(), seed);
+    return probe(hashing::fast_bytes_folded(k.data(), k.size(), seed), n);
+  }
+
+  // The hash, the probe and the comparison per length class, as the hash
+  // reads the query: its words and their letters are computed once for the
+  // hash (folded: w | letters) and for the comparison.
+  template <ascii_key K, class KeyAt>
+  ZUK_ALWAYS_INLINE constexpr bool find(const K& q, std::size_t n, KeyAt key_at,
+                                        std::size_t& s) const noexcept {
+    using detail::ascii_letters;
+    using detail::same_folded;
+    using hashing::load64;
+    using hashing::short_word;
+    if (pilots.empty() || tags.size() != n) return false;
+    const auto* p = q.data();
+    const std::size_t len = q.size();
+    // The bytes of the key stored for slot s, if it has the query's length.
+    auto stored = [&](std::size_t s) -> decltype(p) {
+      if (s >= n) return nullptr;
+      const K* k = key_at(s);
+      return k && k->size() == len ? k->data() : nullptr;
+    };
+    if (len <= 8) {
+      const std::uint64_t w = short_word(p, len), l = ascii_letters(w);
+      s = probe(hashing::hash_word(w | l, len, seed), n);
+      const auto* k = stored(s);
+      return k && same_folded(short_word(k, len), w, l);
+    }
+    if (len <= 16) {
+      const std::uint64_t a = load64(p), b = load64(p + len - 8);
+      const std::uint64_t la = ascii_letters(a), lb = ascii_letters(b);
+      s = probe(hashing::hash_pair(a | la, b | lb, len, seed), n);
+      const auto* k = stored(s);
+      return k && same_folded(load64(k), a, la) && same_folded(load64(k + len - 8), b, lb);
+    }
+    s = probe(hashing::fast_bytes_folded(p, len, seed), n);
+    const auto* k = stored(s);
+    return k && detail::folded_equal(k, p, len);
+  }
+
+  // Whether two keys are equal but for ASCII case.
+  template <ascii_key K>
+  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
+    return stored.size() == query.size() &&
+           detail::folded_equal(stored.data(), query.data(), query.size());
+  }
+
+ private:
+  ZUK_ALWAYS_INLINE constexpr std::size_t probe(std::uint64_t h, std::size_t n) const noexcept {
     const std::uint64_t pilot =
         pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
     const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
     return tags[s] == hashing::fast_tag(h) ? s : n;
   }
-  template <ascii_key K>
-  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
-    return stored.size() == query.size() &&
-           detail::folded_equal(query.data(), stored.data(), query.size());
-  }
 };
 
 namespace detail {
+
+// A layout with a find of its own: the hash and the comparison share work.
+template <class Layout>
+concept compares_itself = requires {
+  typename Layout::compares_itself;
+};
 
 template <class Layout, table_key K, class V>
 class basic_map {
@@ -267,9 +329,16 @@ class basic_map {
 
   // The entry with key k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    const std::size_t s = layout_.slot(k, entries_.size());
-    if (s >= entries_.size() || !Layout::equal(entries_[s].first, k)) return end();
-    return entries_.data() + s;
+    if constexpr (compares_itself<Layout>) {
+      std::size_t s = 0;
+      auto key_at = [this](std::size_t i) { return &entries_[i].first; };
+      if (!layout_.find(k, entries_.size(), key_at, s)) return end();
+      return entries_.data() + s;
+    } else {
+      const std::size_t s = layout_.slot(k, entries_.size());
+      if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
+      return entries_.data() + s;
+    }
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
@@ -314,9 +383,16 @@ class basic_set {
 
   // The stored key equal to k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    const std::size_t s = layout_.slot(k, keys_.size());
-    if (s >= keys_.size() || !Layout::equal(keys_[s], k)) return end();
-    return keys_.data() + s;
+    if constexpr (compares_itself<Layout>) {
+      std::size_t s = 0;
+      auto key_at = [this](std::size_t i) { return &keys_[i]; };
+      if (!layout_.find(k, keys_.size(), key_at, s)) return end();
+      return keys_.data() + s;
+    } else {
+      const std::size_t s = layout_.slot(k, keys_.size());
+      if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
+      return keys_.data() + s;
+    }
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
@@ -359,11 +435,22 @@ class ordered_table {
   // The entry with key k, or end(): a fast table's probe, then the index
   // stored beside the tag. find(k) - begin() is its position.
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    const std::size_t s = layout_.slot(k, entries_.size());
-    if (s >= indices_.size()) return end();
-    const std::size_t i = indices_[s];
-    if (i >= entries_.size() || !Layout::equal(key_of(entries_[i]), k)) return end();
-    return entries_.data() + i;
+    const std::size_t n = entries_.size();
+    if constexpr (compares_itself<Layout>) {
+      auto key_at = [this, n](std::size_t i) -> const K* {
+        if (i >= indices_.size() || indices_[i] >= n) return nullptr;
+        return &key_of(entries_[indices_[i]]);
+      };
+      std::size_t s = 0;
+      if (!layout_.find(k, n, key_at, s)) return end();
+      return entries_.data() + indices_[s];
+    } else {
+      const std::size_t s = layout_.slot(k, n);
+      if (s >= indices_.size()) return end();
+      const std::size_t i = indices_[s];
+      if (i >= n || !key_equal(key_of(entries_[i]), k)) return end();
+      return entries_.data() + i;
+    }
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
