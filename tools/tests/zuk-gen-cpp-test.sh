@@ -3,10 +3,10 @@
 # and keys that ignore ASCII case) have the layout of the Rust output for
 # the same keys, family by family: the same hash key or seed, displacements
 # or pilots and tags, entry indices (ordered), and entries in slot order (in
-# input order for an ordered table); the SipHash and fast tables also match
-# zuk_map!'s and zuk_fast_map!'s. Then faults and usage errors of the C++
-# mode. The end-to-end program (scripts/cpp-package-check) compiles and
-# checks the same tables.
+# input order for an ordered table); the fast tables also match
+# zuk_fast_map!'s. Then faults and usage errors of the C++ mode, those of
+# ignoring case as the Rust output has them. The end-to-end program
+# (scripts/cpp-package-check) compiles and checks the same tables.
 set -u
 gen="$1"
 expand="$2"
