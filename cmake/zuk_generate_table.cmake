@@ -1,14 +1,16 @@
 # zuk_generate_table(TARGET <target> INPUT <file> NAME <name>
 #                    KEY_TYPE <C++ type> [VALUE_TYPE <C++ type>] [SET]
-#                    [NAMESPACE <ns>] [FAMILY sip|fast] [HEADER <file name>])
+#                    [NAMESPACE <ns>] [FAMILY sip|fast|ordered]
+#                    [IGNORE_ASCII_CASE] [HEADER <file name>])
 #
 # Runs zuk-gen at build time to write the table NAME as a header (NAME.hpp
 # unless HEADER says otherwise) that <target> can include, and links
 # <target> with the runtime. The header is rewritten when INPUT changes. A
-# map needs VALUE_TYPE; SET makes a set.
+# map needs VALUE_TYPE; SET makes a set. IGNORE_ASCII_CASE makes a fast or
+# ordered table of text or byte keys that ignores ASCII case.
 function(zuk_generate_table)
-  cmake_parse_arguments(ZUK "SET" "TARGET;INPUT;NAME;KEY_TYPE;VALUE_TYPE;NAMESPACE;FAMILY;HEADER" ""
-                        ${ARGN})
+  cmake_parse_arguments(ZUK "SET;IGNORE_ASCII_CASE"
+                        "TARGET;INPUT;NAME;KEY_TYPE;VALUE_TYPE;NAMESPACE;FAMILY;HEADER" "" ${ARGN})
   foreach(required TARGET INPUT NAME KEY_TYPE)
     if(NOT ZUK_${required})
       message(FATAL_ERROR "zuk_generate_table: ${required} is required")
@@ -40,6 +42,9 @@ function(zuk_generate_table)
   endif()
   if(ZUK_FAMILY)
     list(APPEND args --family "${ZUK_FAMILY}")
+  endif()
+  if(ZUK_IGNORE_ASCII_CASE)
+    list(APPEND args --ignore-ascii-case)
   endif()
   add_custom_command(
     OUTPUT "${header}"

@@ -28,15 +28,17 @@ constexpr const char* kHelp =
                [--family sip|fast|ordered] [--ignore-ascii-case]
                [INPUT|-] [-o FILE]
        zuk-gen map|set --lang c++ --key-type TYPE [--value-type TYPE] --name NAME
-               [--namespace NS] [--family sip|fast] [INPUT|-] [-o FILE]
+               [--namespace NS] [--family sip|fast|ordered] [--ignore-ascii-case]
+               [INPUT|-] [-o FILE]
 
 Writes the Rust source of a zuk::Map or zuk::Set table whose keys (and
 values) are read from INPUT, with the hash key, displacements and slot order
 that zuk_map! / zuk_set! would give the same keys, and the element types
 written out. With --lang c++, a C++ header that defines the table as an
-inline constexpr zuk::map, zuk::set (SipHash, the same layout as the Rust
-output), zuk::fast_map or zuk::fast_set (the fast family, the layout of
-zuk_fast_map! / zuk_fast_set!), for the header-only runtime <zuk/table.hpp>.
+inline constexpr zuk::map, zuk::set (SipHash), zuk::fast_map, zuk::fast_set
+(the fast family), zuk::ordered_map or zuk::ordered_set (the ordered family)
+for the header-only runtime <zuk/table.hpp>, with the layout of the Rust
+output of the same family and keys.
 
 Input, UTF-8, one entry per line:
   map    a key literal, a tab, a value expression:   "amp"<TAB>'&'
@@ -60,7 +62,8 @@ Options
                       zuk_ordered_map!, entries in input order
   --ignore-ascii-case keys found in any ASCII case (fast and ordered, text
                       and byte keys), as #![ignore_ascii_case]: the key
-                      type is zuk::IgnoreAsciiCase<K>
+                      type is zuk::IgnoreAsciiCase<K>; in C++ the table's
+                      last parameter is zuk::ignore_ascii_case
   --lang rust|c++     the language to write (rust without it)
   C++ only:
   --key-type TYPE     std::string_view (text and byte strings), char32_t, bool,
@@ -70,8 +73,9 @@ Options
   --value-type TYPE   a C++ type, copied as written
   --name NAME         the table's name (required)
   --namespace NS      the namespace to define it in, such as app::tables
-  --family sip|fast   sip (zuk::map, zuk::set) or fast (zuk::fast_map,
-                      zuk::fast_set); sip without it
+  --family FAMILY     sip (zuk::map, zuk::set), fast (zuk::fast_map,
+                      zuk::fast_set) or ordered (zuk::ordered_map,
+                      zuk::ordered_set); sip without it
   -o FILE             write to FILE (replaced only when all went well);
                       standard output without it
   --verbose           the time each step took, on standard error
@@ -175,14 +179,6 @@ std::optional<Args> parse_args(int argc, char** argv, int& status) {
   }
   if (a.lang == zuk::codegen::Lang::Rust && a.name_space) {
     status = usage_error("--namespace needs --lang c++");
-    return std::nullopt;
-  }
-  if (a.lang == zuk::codegen::Lang::Cpp && a.family == zuk::codegen::Family::Ordered) {
-    status = usage_error("the C++ runtime has no ordered tables (--family sip or fast)");
-    return std::nullopt;
-  }
-  if (a.lang == zuk::codegen::Lang::Cpp && a.ignore_ascii_case) {
-    status = usage_error("the C++ runtime has no tables that ignore ASCII case");
     return std::nullopt;
   }
   if (a.table == zuk::codegen::Table::Map && !a.value_type) {

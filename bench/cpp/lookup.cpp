@@ -1,6 +1,10 @@
 // Lookup speed of one key set, hits and misses apart: zuk::fast_map and
 // zuk::map (tables written by zuk-gen --lang c++), gperf's table, a
-// std::unordered_map and a sorted std::array searched with std::lower_bound.
+// std::unordered_map and a sorted std::array searched with std::lower_bound;
+// then zuk::ordered_map, and the tables that ignore ASCII case:
+// zuk::fast_map with zuk::ignore_ascii_case against a std::unordered_map of
+// the lower-cased keys, each query lower-cased first. The key sets have no
+// two keys equal but for case, so every contender finds the same entries.
 // bench/cpp/run.sh writes the tables and builds one of these per key set.
 //
 //   lookup NAME KEYS MISSES   (one key per line in both files)
@@ -21,7 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "tables.hpp"  // FAST, SIP, SORTED, and GPERF_FIND unless BENCH_NO_GPERF
+// FAST, SIP, ORDERED, FOLDED, SORTED, and GPERF_FIND unless BENCH_NO_GPERF
+#include "tables.hpp"
 
 namespace {
 
@@ -45,6 +50,24 @@ __attribute__((noinline)) long pass_sip(const std::vector<Query>& q) {
   return sum;
 }
 
+__attribute__((noinline)) long pass_ordered(const std::vector<Query>& q) {
+  long sum = 0;
+  for (Query k : q) {
+    auto it = ORDERED.find(k);
+    sum += it != ORDERED.end() ? it->second : -1;
+  }
+  return sum;
+}
+
+__attribute__((noinline)) long pass_folded(const std::vector<Query>& q) {
+  long sum = 0;
+  for (Query k : q) {
+    auto it = FOLDED.find(k);
+    sum += it != FOLDED.end() ? it->second : -1;
+  }
+  return sum;
+}
+
 #ifndef BENCH_NO_GPERF
 __attribute__((noinline)) long pass_gperf(const std::vector<Query>& q) {
   long sum = 0;
@@ -63,6 +86,25 @@ __attribute__((noinline)) long pass_unordered(const std::vector<Query>& q) {
   for (Query k : q) {
     auto it = g_unordered->find(k);
     sum += it != g_unordered->end() ? it->second : -1;
+  }
+  return sum;
+}
+
+const std::unordered_map<std::string_view, int>* g_lowered = nullptr;
+
+// The query lower-cased into a buffer of its own (keys here are short), then
+// looked up.
+__attribute__((noinline)) long pass_lowered(const std::vector<Query>& q) {
+  long sum = 0;
+  char buf[256];
+  for (Query k : q) {
+    const std::size_t n = std::min(k.size(), sizeof buf);
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = k[i];
+      buf[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    auto it = g_lowered->find(std::string_view(buf, n));
+    sum += it != g_lowered->end() ? it->second : -1;
   }
   return sum;
 }
@@ -90,6 +132,9 @@ constexpr Contender kContenders[] = {
 #endif
     {"std::unordered_map", pass_unordered},
     {"sorted std::array", pass_sorted},
+    {"zuk::ordered_map", pass_ordered},
+    {"zuk::fast_map ignore_ascii_case", pass_folded},
+    {"lower-cased std::unordered_map", pass_lowered},
 };
 constexpr size_t kCount = std::size(kContenders);
 
@@ -123,7 +168,8 @@ void run(const char* set, const char* kind, const std::vector<Query>& q, long wa
          bool check_sum) {
   constexpr int kRounds = 21;
   std::vector<double> ns[kCount];
-  std::vector<double> ratio_unordered[kCount], ratio_gperf[kCount];
+  std::vector<double> ratio_unordered[kCount], ratio_gperf[kCount], ratio_fast[kCount],
+      ratio_lowered[kCount];
   for (int round = 0; round < kRounds; ++round) {
     double t[kCount];
     for (size_t j = 0; j < kCount; ++j) {
@@ -137,15 +183,19 @@ void run(const char* set, const char* kind, const std::vector<Query>& q, long wa
       }
       t[c] = std::chrono::duration<double, std::nano>(end - start).count() / q.size();
     }
-    size_t unordered = 0, gperf = 0;
+    size_t unordered = 0, gperf = 0, fast = 0, lowered = 0;
     for (size_t c = 0; c < kCount; ++c) {
       if (!std::strcmp(kContenders[c].name, "std::unordered_map")) unordered = c;
       if (!std::strcmp(kContenders[c].name, "gperf")) gperf = c;
+      if (!std::strcmp(kContenders[c].name, "zuk::fast_map")) fast = c;
+      if (!std::strcmp(kContenders[c].name, "lower-cased std::unordered_map")) lowered = c;
     }
     for (size_t c = 0; c < kCount; ++c) {
       ns[c].push_back(t[c]);
       ratio_unordered[c].push_back(t[c] / t[unordered]);
       ratio_gperf[c].push_back(t[c] / t[gperf]);
+      ratio_fast[c].push_back(t[c] / t[fast]);
+      ratio_lowered[c].push_back(t[c] / t[lowered]);
     }
   }
   for (size_t c = 0; c < kCount; ++c) {
@@ -155,8 +205,9 @@ void run(const char* set, const char* kind, const std::vector<Query>& q, long wa
 #else
     const char* vs_gperf = "-";
 #endif
-    std::printf("%s\t%s\t%s\t%.2f\t%s\t%.2f\n", set, kind, kContenders[c].name, median(ns[c]),
-                vs_gperf, median(ratio_unordered[c]));
+    std::printf("%s\t%s\t%s\t%.2f\t%s\t%.2f\t%.2f\t%.2f\n", set, kind, kContenders[c].name,
+                median(ns[c]), vs_gperf, median(ratio_unordered[c]), median(ratio_fast[c]),
+                median(ratio_lowered[c]));
   }
 }
 
@@ -172,7 +223,16 @@ int main(int argc, char** argv) {
   std::unordered_map<std::string_view, int> unordered;
   for (size_t i = 0; i < keys.size(); ++i) unordered.emplace(keys[i], static_cast<int>(i + 1));
   g_unordered = &unordered;
-  if (FAST.size() != keys.size() || SORTED.size() != keys.size()) {
+  std::vector<std::string> lowered_keys = keys;
+  std::unordered_map<std::string_view, int> lowered;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    for (char& c : lowered_keys[i])
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    lowered.emplace(lowered_keys[i], static_cast<int>(i + 1));
+  }
+  g_lowered = &lowered;
+  if (FAST.size() != keys.size() || SORTED.size() != keys.size() || ORDERED.size() != keys.size() ||
+      FOLDED.size() != keys.size() || lowered.size() != keys.size()) {
     std::fprintf(stderr, "%s: the tables do not hold the keys\n", argv[1]);
     return 1;
   }

@@ -3,7 +3,9 @@
 # 100,000 identifiers: the time to generate a table (gperf with its default
 # options and with -k'*', under a time limit at 100,000), then lookup speed,
 # hits and misses apart, of zuk::fast_map, zuk::map, gperf's table,
-# std::unordered_map and a sorted std::array with std::lower_bound.
+# std::unordered_map and a sorted std::array with std::lower_bound; and of
+# zuk::ordered_map, and zuk::fast_map ignoring ASCII case against a
+# std::unordered_map of lower-cased keys and queries.
 #
 #   bench/cpp/run.sh [--quick] [--limit SECONDS] [--out DIR] [--lookups-only]
 #
@@ -40,7 +42,8 @@ gen="$build/tools/zuk-gen"
 
 # ---- key sets ----------------------------------------------------------------
 # Identifiers as programs name things: one to three words, snake_case,
-# camelCase or run together, some with a number; unique, in a fixed order.
+# camelCase or run together, some with a number; unique even ignoring ASCII
+# case, in a fixed order.
 identifiers() {  # identifiers COUNT SEED
   awk -v n="$1" -v seed="$2" 'BEGIN {
     srand(seed)
@@ -58,7 +61,7 @@ identifiers() {  # identifiers COUNT SEED
         s = s (p > 0 && style == 0 ? "_" : "") x
       }
       if (rand() < 0.4) s = s int(rand() * 100)
-      if (!(s in seen)) { seen[s] = 1; print s; count++ }
+      if (!(tolower(s) in seen)) { seen[tolower(s)] = 1; print s; count++ }
     }
   }'
 }
@@ -73,7 +76,7 @@ for set in "${sets[@]}"; do
   [ "$lookups_only" -eq 0 ] || break
   if [ "$set" = keywords ]; then
     tr ' ' '\n' <<<"$keywords" | tr -s '\n' | grep . >"$out/$set.keys"
-    identifiers 2000 7 | grep -vxFf "$out/$set.keys" | awk 'NR <= 1000' >"$out/$set.misses"
+    identifiers 2000 7 | grep -ivxFf "$out/$set.keys" | awk 'NR <= 1000' >"$out/$set.misses"
   else
     identifiers $((2 * set)) "$set" >"$out/$set.all"
     head -n "$set" "$out/$set.all" >"$out/$set.keys"
@@ -145,15 +148,23 @@ echo "== generation (seconds, medians of $([ "$quick" -eq 1 ] && echo 1 || echo 
 column -t -s $'\t' "$out/generation.tsv"
 
 # ---- lookups ---------------------------------------------------------------
-printf 'set\tqueries\tcontender\tns/lookup\tx gperf\tx unordered_map\n' >"$out/lookup.tsv"
+printf 'set\tqueries\tcontender\tns/lookup\tx gperf\tx unordered_map\tx fast_map\tx lower-cased unordered_map\n' \
+  >"$out/lookup.tsv"
 for set in "${sets[@]}"; do
-  "$gen" map --lang c++ --key-type std::string_view --value-type int --name SIP \
-    "$out/$set.tsv" -o "$out/$set.sip.hpp"
+  table() {  # table NAME ZUK-GEN-ARGS...
+    local name=$1
+    shift
+    "$gen" map --lang c++ --key-type std::string_view --value-type int --name "$name" "$@" \
+      "$out/$set.tsv" -o "$out/$set.$name.hpp"
+  }
+  table SIP
+  table ORDERED --family ordered
+  table FOLDED --family fast --ignore-ascii-case
   {
     echo '#include <algorithm>'
     echo '#include <array>'
     echo "#include \"$set.fast.hpp\""
-    echo "#include \"$set.sip.hpp\""
+    for name in SIP ORDERED FOLDED; do echo "#include \"$set.$name.hpp\""; done
     echo "inline constexpr std::array<std::pair<std::string_view, int>, $(wc -l <"$out/$set.keys")> SORTED = {{"
     LC_ALL=C awk '{ printf "    {{\"%s\", %d}, %d},\n", $0, length($0), NR }' "$out/$set.keys" |
       LC_ALL=C sort -t'"' -k2,2

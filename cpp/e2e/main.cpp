@@ -1,9 +1,13 @@
 // Every key of tables/*.tsv, spelled here in C++, is found with its value
-// (the entry's line number among the keys) in both families; keys that are
-// not in a table are not found; and a table is a constant expression.
+// (the entry's line number among the keys) in every family, and an ordered
+// table holds them in that order; keys that are not in a table are not
+// found; the tables that ignore ASCII case find their keys in other cases,
+// and only those; and a table is a constant expression.
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -13,6 +17,10 @@
 #include "fast/bool.hpp"
 #include "fast/bytes.hpp"
 #include "fast/chars.hpp"
+#include "fast/ci_arrays.hpp"
+#include "fast/ci_bytes.hpp"
+#include "fast/ci_str.hpp"
+#include "fast/ci_words.hpp"
 #include "fast/empty.hpp"
 #include "fast/i128.hpp"
 #include "fast/i16.hpp"
@@ -29,6 +37,30 @@
 #include "fast/u8.hpp"
 #include "fast/vowels.hpp"
 #include "fast/words.hpp"
+#include "ordered/arrays.hpp"
+#include "ordered/bool.hpp"
+#include "ordered/bytes.hpp"
+#include "ordered/chars.hpp"
+#include "ordered/ci_arrays.hpp"
+#include "ordered/ci_bytes.hpp"
+#include "ordered/ci_str.hpp"
+#include "ordered/ci_words.hpp"
+#include "ordered/empty.hpp"
+#include "ordered/i128.hpp"
+#include "ordered/i16.hpp"
+#include "ordered/i32.hpp"
+#include "ordered/i64.hpp"
+#include "ordered/i8.hpp"
+#include "ordered/mixed.hpp"
+#include "ordered/pairs.hpp"
+#include "ordered/str.hpp"
+#include "ordered/u128.hpp"
+#include "ordered/u16.hpp"
+#include "ordered/u32.hpp"
+#include "ordered/u64.hpp"
+#include "ordered/u8.hpp"
+#include "ordered/vowels.hpp"
+#include "ordered/words.hpp"
 #include "sip/arrays.hpp"
 #include "sip/bool.hpp"
 #include "sip/bytes.hpp"
@@ -62,6 +94,15 @@ static_assert(e2e::sip::I64.find(-5) != e2e::sip::I64.end());
 static_assert(e2e::fast::WORDS.contains("while") && !e2e::fast::WORDS.contains("do"));
 static_assert(e2e::sip::VOWELS.size() == 5 && !e2e::sip::VOWELS.contains(U'y'));
 static_assert(e2e::sip::EMPTY.empty() && !e2e::fast::EMPTY.contains(""));
+static_assert(e2e::ordered::STR.at("amp") == 1 && e2e::ordered::STR.index_of("a\0b"sv) == 2);
+static_assert(e2e::ordered::WORDS.nth(2)->size() == 5 && e2e::ordered::WORDS.back() == "return");
+static_assert(e2e::ordered::EMPTY.nth(0) == e2e::ordered::EMPTY.end());
+static_assert(e2e::fast::CI_STR.contains("CONTENT-TYPE") &&
+              e2e::fast::CI_STR.at("x-forwarded-for") == 3);
+static_assert(e2e::ordered::CI_STR.index_of("Accept") == 1 &&
+              !e2e::ordered::CI_STR.contains("{X]"));
+static_assert(e2e::fast::CI_WORDS.contains("select") && !e2e::fast::CI_WORDS.contains("selec"));
+static_assert(e2e::ordered::CI_ARRAYS.at({'h', 't', 'm', 'l'}) == 1);
 
 namespace {
 
@@ -70,6 +111,42 @@ int failures = 0;
 void fail(const char* table, const char* what, std::size_t i) {
   std::printf("FAIL %s: %s (key %zu)\n", table, what, i);
   ++failures;
+}
+
+template <class Table>
+constexpr bool is_ordered = requires(const Table& t) {
+  t.nth(0);
+};
+
+// An ordered table holds `keys` in their order, at the positions that nth
+// and index_of give.
+template <class Table, class K>
+void check_order(const char* name, const Table& table, const std::vector<K>& keys,
+                 const std::vector<K>& absent) {
+  auto key_of = [](const auto& e) -> const K& {
+    if constexpr (requires { e.first; }) {
+      return e.first;
+    } else {
+      return e;
+    }
+  };
+  std::size_t i = 0;
+  for (const auto& e : table) {
+    if (i < keys.size() && !(key_of(e) == keys[i])) fail(name, "iteration order", i);
+    if (table.nth(i) != &e) fail(name, "nth", i);
+    ++i;
+  }
+  if (table.nth(table.size()) != table.end()) fail(name, "nth past the end", i);
+  for (std::size_t j = 0; j < keys.size(); ++j) {
+    if (table.index_of(keys[j]) != j) fail(name, "index_of", j);
+  }
+  for (std::size_t j = 0; j < absent.size(); ++j) {
+    if (table.index_of(absent[j]).has_value()) fail(name, "index_of an absent key", j);
+  }
+  if (!keys.empty() &&
+      (!(key_of(table.front()) == keys.front()) || !(key_of(table.back()) == keys.back()) ||
+       &*table.rbegin() != &table.back()))
+    fail(name, "front, back or rbegin", 0);
 }
 
 // `keys[i]` has value i + 1; every entry is one of them, found where it is;
@@ -102,6 +179,7 @@ void check_map(const char* name, const Map& map, const std::vector<K>& keys,
     } catch (const std::out_of_range&) {
     }
   }
+  if constexpr (is_ordered<Map>) check_order(name, map, keys, absent);
 }
 
 template <class Set, class K = typename Set::key_type>
@@ -115,8 +193,31 @@ void check_set(const char* name, const Set& set, const std::vector<K>& keys,
   for (std::size_t i = 0; i < absent.size(); ++i) {
     if (set.contains(absent[i])) fail(name, "absent key found", i);
   }
+  if constexpr (is_ordered<Set>) check_order(name, set, keys, absent);
 }
 
+// A table that ignores ASCII case: each query finds the key `keys[v - 1]`
+// as written, v the value paired with the query.
+template <class Table, class K = typename Table::key_type>
+void check_folded(const char* name, const Table& table, const std::vector<K>& keys,
+                  const std::vector<std::pair<K, std::size_t>>& queries) {
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    const auto& [query, v] = queries[i];
+    auto it = table.find(query);
+    if (it == table.end()) {
+      fail(name, "another case not found", i);
+      continue;
+    }
+    if constexpr (requires { it->second; }) {
+      if (it->second != v || !(it->first == keys[v - 1]))
+        fail(name, "another case: wrong entry", i);
+    } else {
+      if (!(*it == keys[v - 1])) fail(name, "another case: wrong key", i);
+    }
+  }
+}
+
+using bytes4 = std::array<std::uint8_t, 4>;
 using bytes3 = std::array<std::uint8_t, 3>;
 using bytes2 = std::array<std::uint8_t, 2>;
 constexpr auto i128_min = static_cast<zuk::int128>(static_cast<zuk::uint128>(1) << 127);
@@ -177,12 +278,84 @@ constexpr auto u128_max = ~static_cast<zuk::uint128>(0);
             {"do"sv, "If"sv, ""sv});                                                               \
   check_set(#ns "::VOWELS", ns::VOWELS, {U'a', U'e', U'i', U'o', U'u'}, {U'y', U'A'});
 
+// Non-ASCII bytes are compared exactly: U+00C9 and U+00E9, or the bytes
+// 0xC9 and 0xE9, differ only in the bit that ASCII case flips, and stay
+// different keys; so do "[" and "{", "@" and "`", "^" and "~".
+const std::vector<std::string_view> kFoldedStr = {
+    "Content-Type"sv,
+    "accept"sv,
+    "X-FORWARDED-FOR"sv,
+    "\u00c9t\u00e9"sv,
+    "\u00e9t\u00e9"sv,
+    "[x]"sv,
+    "{x}"sv,
+    "@"sv,
+    "`"sv,
+    ""sv,
+    "a\0B"sv,
+    "A Key Longer Than Sixteen Bytes, In Mixed Case"sv,
+    "Sixteen-Byte-Key"sv,
+    "Nine-Byte"sv,
+    "\U0001F980"sv,
+    "ZZ^"sv};
+const std::vector<std::string_view> kFoldedBytes = {
+    "GIF8"sv, "\x89PNG"sv, "\xc9"sv, "\xe9"sv, "ab\0CD"sv, "MiXeD bytes, \xff\xfe, more than 16"sv};
+const std::vector<bytes4> kFoldedArrays = {{'H', 'T', 'M', 'L'},  {'j', 's', 'o', 'n'},
+                                           {0xc9, 'a', 'b', 'c'}, {0xe9, 'a', 'b', 'c'},
+                                           {'@', '[', '\\', ']'}, {'`', '{', '|', '}'}};
+const std::vector<std::string_view> kFoldedWords = {"SELECT"sv, "from"sv, "Where"sv, "GROUP BY"sv,
+                                                    "order by"sv};
+
+#define CHECK_FOLDED(ns)                                                                           \
+  check_map(#ns "::CI_STR", ns::CI_STR, kFoldedStr,                                                \
+            {"\u00c9T\u00c9"sv, "[X}"sv, "{X]"sv, "a\0b\0"sv, "a\0"sv, "ZZ~"sv, "@ "sv,            \
+             "A Key Longer Than Sixteen Bytes, In Mixed Casf"sv, "Sixteen-Byte-Ke"sv,              \
+             "Nine-Bytes"sv, "\U0001F981"sv, "content_type"sv});                                   \
+  check_folded(#ns "::CI_STR", ns::CI_STR, kFoldedStr,                                             \
+               {{"content-type"sv, 1},                                                             \
+                {"CONTENT-TYPE"sv, 1},                                                             \
+                {"ACCEPT"sv, 2},                                                                   \
+                {"x-Forwarded-For"sv, 3},                                                          \
+                {"\u00c9T\u00e9"sv, 4},                                                            \
+                {"\u00e9T\u00e9"sv, 5},                                                            \
+                {"[X]"sv, 6},                                                                      \
+                {"{X}"sv, 7},                                                                      \
+                {"a\0b"sv, 11},                                                                    \
+                {"a key longer than sixteen bytes, in mixed case"sv, 12},                          \
+                {"A KEY LONGER THAN SIXTEEN BYTES, IN MIXED CASE"sv, 12},                          \
+                {"sixteen-byte-key"sv, 13},                                                        \
+                {"NINE-BYTE"sv, 14},                                                               \
+                {"zz^"sv, 16}});                                                                   \
+  check_map(#ns "::CI_BYTES", ns::CI_BYTES, kFoldedBytes,                                          \
+            {"\xa9PNG"sv, "\xc9\xc9"sv, "\xe8"sv, "ab\0CE"sv, "gif9"sv,                            \
+             "MiXeD bytes, \xdf\xfe, more than 16"sv});                                            \
+  check_folded(#ns "::CI_BYTES", ns::CI_BYTES, kFoldedBytes,                                       \
+               {{"gif8"sv, 1},                                                                     \
+                {"\x89png"sv, 2},                                                                  \
+                {"AB\0cd"sv, 5},                                                                   \
+                {"mixed BYTES, \xff\xfe, MORE THAN 16"sv, 6}});                                    \
+  check_map(#ns "::CI_ARRAYS", ns::CI_ARRAYS, kFoldedArrays,                                       \
+            {bytes4{'h', 't', 'm', 'k'}, bytes4{0xc9, 'a', 'b', 'd'}, bytes4{0xa9, 'a', 'b', 'c'}, \
+             bytes4{'`', '[', '\\', ']'}, bytes4{'@', '{', '|', '}'}});                            \
+  check_folded(#ns "::CI_ARRAYS", ns::CI_ARRAYS, kFoldedArrays,                                    \
+               {{bytes4{'h', 't', 'm', 'l'}, 1},                                                   \
+                {bytes4{'J', 'S', 'O', 'N'}, 2},                                                   \
+                {bytes4{0xc9, 'A', 'B', 'C'}, 3},                                                  \
+                {bytes4{0xe9, 'A', 'b', 'C'}, 4}});                                                \
+  check_set(#ns "::CI_WORDS", ns::CI_WORDS, kFoldedWords, {"selects"sv, "group_by"sv, ""sv});      \
+  check_folded(                                                                                    \
+      #ns "::CI_WORDS", ns::CI_WORDS, kFoldedWords,                                                \
+      {{"select"sv, 1}, {"FROM"sv, 2}, {"wHERE"sv, 3}, {"Group By"sv, 4}, {"ORDER BY"sv, 5}});
+
 }  // namespace
 
 int main() {
   CHECK_FAMILY(e2e::sip)
   CHECK_FAMILY(e2e::fast)
+  CHECK_FAMILY(e2e::ordered)
+  CHECK_FOLDED(e2e::fast)
+  CHECK_FOLDED(e2e::ordered)
   if (failures != 0) return 1;
-  std::puts("e2e: every table of both families checked");
+  std::puts("e2e: every table of every family checked, and those that ignore ASCII case");
   return 0;
 }

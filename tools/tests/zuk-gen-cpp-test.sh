@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Checks zuk-gen --lang c++: the tables of cpp/e2e/tables (every key kind)
-# have the layout of the Rust output (SipHash family) and of zuk_fast_map!
-# (fast family) for the same keys: the same hash key or seed, displacements
-# or pilots and tags, and entries in slot order; faults and usage errors of
-# the C++ mode. The end-to-end program (scripts/cpp-package-check) compiles
-# and checks the same tables.
+# Checks zuk-gen --lang c++: the tables of cpp/e2e/tables (every key kind,
+# and keys that ignore ASCII case) have the layout of the Rust output for
+# the same keys, family by family: the same hash key or seed, displacements
+# or pilots and tags, entry indices (ordered), and entries in slot order (in
+# input order for an ordered table); the fast tables also match
+# zuk_fast_map!'s. Then faults and usage errors of the C++ mode, those of
+# ignoring case as the Rust output has them. The end-to-end program
+# (scripts/cpp-package-check) compiles and checks the same tables.
 set -u
 gen="$1"
 expand="$2"
@@ -25,23 +27,62 @@ numbers_in() {
 # a C++ header's (the number closing each entry line).
 rust_values() { tr -d ' \n' | grep -oE ',[0-9]+,?\)' | tr -d ',)' | tr '\n' ' '; }
 cpp_values() { sed -n '/entries\[\]/,/^};/p' | sed -nE 's/^    \{.*, ([0-9]+)\},$/\1/p' | tr '\n' ' '; }
+# The numbers of a Rust static array with elements of suffix $2.
+rust_array() {
+  local rest="${1#*static $2: }"
+  [ "$rest" = "$1" ] && return
+  grep -oE "[0-9]+$3" <<<"${rest%%];*}" | sed "s/$3\$//" | tr '\n' ' '
+}
+# seed|pilots|tags|indices|values of a fast or ordered table, from zuk-gen's
+# Rust output and from a C++ header.
+rust_fast() {
+  printf '%s|%s|%s|%s|%s' "$(grep -oE 'seed: [0-9]+' <<<"$1" | grep -oE '[0-9]+')" \
+    "$(rust_array "$1" ZUK_PILOTS u64)" "$(rust_array "$1" ZUK_TAGS u8)" \
+    "$(rust_array "$1" ZUK_INDICES u32)" "$(rust_values <<<"${1#*ZUK_ENTRIES}")"
+}
+cpp_fast() {
+  printf '%s|%s|%s|%s|%s' "$(grep -oE '_layout\{[0-9]+' <<<"$1" | grep -oE '[0-9]+')" \
+    "$(numbers_in 'pilots\[\]' '^};' <<<"$1")" "$(numbers_in 'tags\[\]' '^};' <<<"$1")" \
+    "$(numbers_in 'indices\[\]' '^};' <<<"$1")" "$(cpp_values <<<"$1")"
+}
 
 for file in "$tables"/*.tsv; do
   name="$(basename "$file" .tsv)"
-  IFS=$'\t' read -r kind rust_type cpp_type < <(head -1 "$file" | sed 's|^// ||')
+  IFS=$'\t' read -r kind rust_type cpp_type fold < <(head -1 "$file" | sed 's|^// ||')
   # A set's layout is that of the map of the same keys: give each a value.
   awk -v kind="${kind#// }" 'NR == 1 { next } { print (kind == "set" ? $0 "\t" NR - 1 : $0) }' \
     "$file" >"$tmp/$name.tsv"
   cpp() { "$gen" map --lang c++ --key-type "$cpp_type" --value-type int --name T "$@" "$tmp/$name.tsv"; }
-  sip="$(cpp)" || {
-    fail "$name: zuk-gen --lang c++ refused it"
-    continue
-  }
-  fast="$(cpp --family fast)" || fail "$name: zuk-gen --lang c++ --family fast refused it"
+  rust() { "$gen" map --key-type "$rust_type" --value-type u32 "$@" "$tmp/$name.tsv"; }
+  fold_flag=()
+  families="sip fast ordered"
+  if [ -n "${fold:-}" ]; then
+    fold_flag=(--ignore-ascii-case)
+    families="fast ordered"
+  fi
+  for family in $families; do
+    out="$(cpp --family "$family" "${fold_flag[@]}")" || {
+      fail "$name: zuk-gen --lang c++ --family $family ${fold_flag[*]} refused it"
+      continue
+    }
+    printf '%s' "$out" >"$tmp/$name.$family.hpp"
+  done
   if [ "$rust_type" = - ]; then continue; fi  # keys that no one Rust type takes
 
+  for family in fast ordered; do
+    [ -f "$tmp/$name.$family.hpp" ] || continue
+    want="$(rust_fast "$(rust --family "$family" "${fold_flag[@]}")")"
+    got="$(cpp_fast "$(cat "$tmp/$name.$family.hpp")")"
+    [ "$got" = "$want" ] || fail "$name: the C++ $family table ${fold_flag[*]} differs from the Rust one
+  c++:  $got
+  rust: $want"
+  done
+  [ -n "${fold:-}" ] && continue
+
   # SipHash: against zuk-gen's Rust output.
-  rust="$("$gen" map --key-type "$rust_type" --value-type u32 "$tmp/$name.tsv")"
+  sip="$(cat "$tmp/$name.sip.hpp")"
+  fast="$(cat "$tmp/$name.fast.hpp")"
+  rust="$(rust)"
   # The Rust array's type and length lead its numbers; its pairs are u32s.
   want="$(grep -oE 'key: [0-9]+' <<<"$rust" | grep -oE '[0-9]+')|$(disps="${rust#*ZUK_DISPS}" && grep -oE '[0-9]+u32' <<<"${disps%%ZUK_ENTRIES*}" | grep -oE '[0-9]+u32' | sed 's/u32$//' | tr '\n' ' ')|$(rust_values <<<"${rust#*ZUK_ENTRIES}")"
   got="$(grep -oE 'sip_layout\{[0-9]+' <<<"$sip" | grep -oE '[0-9]+')|$(numbers_in 'disps\[\]' '^};' <<<"$sip")|$(cpp_values <<<"$sip")"
@@ -86,6 +127,24 @@ $tmp/kinds.tsv:4.1-4.7: error: mismatched key type: expected \`std::array<std::u
 $tmp/kinds.tsv:5.1-5.4: error: mismatched key type: expected \`std::array<std::uint8_t, 2>\`, found \`u8\`
 $tmp/kinds.tsv:6.1-6.4: error: mismatched key type: expected \`std::array<std::uint8_t, 2>\`, found \`u8\`" \
   map --lang c++ --key-type 'std::array<uint8_t, 2>' --value-type int --name T "$tmp/kinds.tsv"
+# Keys that ignore ASCII case: equal once folded (text and bytes alike) is a
+# duplicate, in every fast and ordered table and as the Rust output says;
+# non-ASCII bytes stay apart.
+printf '%s\n' '"Amp"	1' '"\u{c9}"	2' '"\u{e9}"	3' '"AMP"	4' 'b"\xc9"	5' 'b"\xe9"	6' \
+  'b"\xC3\x89"	7' '"aMp"	8' >"$tmp/dup-case.tsv"
+want="$tmp/dup-case.tsv:4.1-4.6: error: duplicate key
+$tmp/dup-case.tsv:7.1-7.12: error: duplicate key
+$tmp/dup-case.tsv:8.1-8.6: error: duplicate key"
+for family in fast ordered; do
+  check_faults "keys equal but for ASCII case, $family" "$want" map --lang c++ --family "$family" \
+    --ignore-ascii-case --key-type std::string_view --value-type int --name T "$tmp/dup-case.tsv"
+done
+grep '^b' "$tmp/dup-case.tsv" >"$tmp/dup-case-bytes.tsv"
+printf '%s\n' 'b"GIF"	1' 'b"gif"	2' >>"$tmp/dup-case-bytes.tsv"
+rust_out="$("$gen" map --family ordered --ignore-ascii-case --key-type "&'static [u8]" --value-type u32 \
+  "$tmp/dup-case-bytes.tsv" 2>&1)"
+check_faults "keys equal but for ASCII case, as in Rust" "$rust_out" map --lang c++ --family ordered \
+  --ignore-ascii-case --key-type std::string_view --value-type int --name T "$tmp/dup-case-bytes.tsv"
 printf '1u8\t\n2u8\n3u8\t3 + \n' >"$tmp/values.tsv"
 check_faults "missing values" "$tmp/values.tsv:1.5: error: expected a value after the tab
 $tmp/values.tsv:2.4: error: expected a tab and a value after the key" \
@@ -108,8 +167,14 @@ usage "a namespace" "--namespace 'a::' is not a C++ namespace name" \
 usage "a Rust key type" "unsupported key type \`&'static str\`" set --lang c++ --key-type "&'static str" --name T
 usage "a language" "unknown language 'go'" set --lang go --key-type bool
 usage "a family" "unknown --family 'slow'" set --lang c++ --key-type bool --name T --family slow
-usage "ordered for C++" "no ordered tables" set --lang c++ --key-type bool --name T --family ordered
-usage "ignoring case for C++" "no tables that ignore ASCII case" set --lang c++ --key-type std::string_view --name T --family fast --ignore-ascii-case
+# Ignoring case as the Rust output has it: the fast and ordered families only,
+# text and byte keys only.
+usage "ignoring case with SipHash" "--key-type: ignore_ascii_case needs the fast or the ordered family: zuk::map and zuk::set compare keys exactly" \
+  set --lang c++ --key-type std::string_view --name T --ignore-ascii-case
+for type in char32_t zuk::uint128 'std::int8_t'; do
+  usage "ignoring case of $type" "--key-type: unsupported key type \`$type\` for ignore_ascii_case: only text and byte keys have an ASCII case" \
+    set --lang c++ --key-type "$type" --name T --family ordered --ignore-ascii-case
+done
 usage "a namespace for Rust" "--namespace needs --lang c++" set --key-type bool --namespace a
 
 # Values are copied as written, whatever their syntax.

@@ -73,6 +73,59 @@ TEST(TableHash, EveryKeyKindHashesLikeItsEncoding) {
   expect_kind_hashes(static_cast<long long>(-5), int64_t{-5});
 }
 
+// The folded comparison against the byte-by-byte one, on keys of every
+// length up to past two blocks: at each position, every byte against itself
+// with bit 5 (the one ASCII case flips) or bit 0 flipped. A table of the one
+// key, its tag set to the query's, makes every lookup reach the comparison.
+TEST(FoldedTable, LookupsFoldExactlyTheAsciiLetters) {
+  static constexpr uint64_t pilots[] = {0};
+  for (size_t n = 1; n <= 40; ++n) {
+    for (size_t i = 0; i < n; ++i) {
+      for (int b = 0; b < 256; ++b) {
+        std::string key(kText, n), query;
+        key[i] = static_cast<char>(b);
+        for (int flip : {0x20, 0x01}) {
+          query = key;
+          query[i] = static_cast<char>(b ^ flip);
+          const uint8_t tag[] = {zuk::hashing::fast_tag(
+              zuk::hashing::fast_bytes_folded(query.data(), query.size(), 0))};
+          const std::string_view keys[] = {key};
+          const uint32_t index[] = {0};
+          zuk::fast_set<std::string_view, zuk::ignore_ascii_case> set{
+              zuk::fast_folded_layout{0, pilots, tag}, keys};
+          zuk::ordered_set<std::string_view, zuk::ignore_ascii_case> ordered{
+              zuk::fast_folded_layout{0, pilots, tag}, index, keys};
+          const bool want = zuk::ascii_folded_equal(key, query);
+          ASSERT_EQ(set.contains(query), want)
+              << "length " << n << ", byte " << b << " at " << i << ", flip " << flip;
+          ASSERT_EQ(ordered.contains(query), want) << n << " " << b << " " << i << " " << flip;
+          ASSERT_EQ(zuk::fast_folded_layout::equal(std::string_view(key), std::string_view(query)),
+                    want);
+        }
+      }
+    }
+  }
+  static constexpr uint8_t none[] = {0};
+  zuk::fast_folded_layout layout{0, pilots, none};
+  EXPECT_FALSE(layout.equal(std::string_view("ab"), std::string_view("abc")));
+  EXPECT_TRUE(layout.equal(std::array<uint8_t, 3>{'A', 0xc9, '['}, {'a', 0xc9, '['}));
+  EXPECT_FALSE(layout.equal(std::array<uint8_t, 3>{'A', 0xc9, '['}, {'a', 0xe9, '['}));
+}
+
+// The same in constant expressions, with the folded hash: keys that differ
+// only in ASCII case hash alike, others not.
+static_assert(zuk::fast_folded_layout::equal(std::string_view("Content-Type"),
+                                             std::string_view("cONTENT-tYPE")));
+static_assert(!zuk::fast_folded_layout::equal(std::string_view("[x]"), std::string_view("{x}")));
+static_assert(
+    zuk::fast_folded_layout::equal(std::string_view("A KEY OF MORE THAN SIXTEEN BYTES, \xc9"),
+                                   std::string_view("a key of more than sixteen bytes, \xc9")));
+static_assert(
+    !zuk::fast_folded_layout::equal(std::string_view("A KEY OF MORE THAN SIXTEEN BYTES, \xc9"),
+                                    std::string_view("a key of more than sixteen bytes, \xe9")));
+static_assert(zuk::hashing::fast_bytes_folded("Accept-Encoding", 15, 7) ==
+              zuk::hashing::fast_bytes("accept-encoding", 15, 7));
+
 // A table whose layout does not fit its entries finds nothing; it never
 // reads out of bounds (the sanitizer build checks that).
 TEST(Table, InconsistentLayoutsFindNothing) {
@@ -91,6 +144,30 @@ TEST(Table, InconsistentLayoutsFindNothing) {
     EXPECT_FALSE(no_entries.contains(k));
     EXPECT_THROW((void)no_disps.at(k), std::out_of_range);
   }
+  // An ordered table whose indices are short or point past its entries,
+  // with the tags that let "a" and "b" through to them.
+  std::uint8_t fit[2] = {};
+  for (std::string_view k : {"a", "b"}) {
+    const uint64_t h = zuk::hashing::fast_bytes(k.data(), k.size(), 0);
+    fit[zuk::hashing::fast_slot(h, pilots[0], 2)] = zuk::hashing::fast_tag(h);
+  }
+  static constexpr std::uint32_t far[] = {7, 9};
+  static constexpr std::uint32_t one[] = {0};
+  zuk::ordered_map<std::string_view, int> far_indices{zuk::fast_layout{0, pilots, fit}, far,
+                                                      entries};
+  zuk::ordered_map<std::string_view, int> short_indices{zuk::fast_layout{0, pilots, fit}, one,
+                                                        entries};
+  zuk::ordered_set<std::string_view, zuk::ignore_ascii_case> no_keys{
+      zuk::fast_folded_layout{0, pilots, fit}, far, {}};
+  for (std::string_view k : {"a", "b", "c"}) {
+    EXPECT_FALSE(far_indices.contains(k));
+    EXPECT_FALSE(no_keys.contains(k));
+    EXPECT_FALSE(far_indices.index_of(k).has_value());
+    auto it = short_indices.find(k);
+    EXPECT_TRUE(it == short_indices.end() || it->first == k);
+  }
+  EXPECT_EQ(far_indices.nth(1)->second, 2);
+  EXPECT_EQ(far_indices.nth(2), far_indices.end());
   // Whatever the layout, a found entry holds the key asked for.
   zuk::map<std::string_view, int> any{zuk::sip_layout{0, disps}, entries};
   for (std::string_view k : {"a", "b", "c"}) {

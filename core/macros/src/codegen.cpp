@@ -565,12 +565,13 @@ bool check_value_type(Context& cx, std::string_view text) {
 
 // Only the fast and ordered families ignore ASCII case, and only for text
 // and byte keys.
-void check_ignore_ascii_case(Context& cx, Family family, std::string_view key_type,
+void check_ignore_ascii_case(Context& cx, Family family, Lang lang, std::string_view key_type,
                              const std::optional<KeyType>& type) {
   if (family == Family::Sip) {
     cx.whole(Part::KeyType, key_type,
-             "ignore_ascii_case needs the fast or the ordered family: zuk::Map and zuk::Set "
-             "compare keys exactly");
+             std::string("ignore_ascii_case needs the fast or the ordered family: ") +
+                 (lang == Lang::Cpp ? "zuk::map and zuk::set" : "zuk::Map and zuk::Set") +
+                 " compare keys exactly");
   } else if (type && type->kind != Kind::Str && type->kind != Kind::Bytes) {
     cx.whole(Part::KeyType, key_type,
              "unsupported key type `" + type->text +
@@ -602,8 +603,6 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
   im.fold = options.ignore_ascii_case;
   im.lang = options.lang;
   if (im.lang == Lang::Rust) names(im.family);  // refuses a family it cannot write
-  if (im.lang == Lang::Cpp && (im.family == Family::Ordered || im.fold))
-    throw Panic{"internal error: the C++ runtime has no ordered or case-folding tables"};
   Context cx{im.type_errors, kNoEntry, {}};
   std::string_view key_type = options.key_type, value_type = options.value_type;
   if (im.copy) {
@@ -611,7 +610,7 @@ Generator::Generator(const Options& options) : impl_(std::make_unique<Impl>()) {
     value_type = im.arena.keep(value_type);
   }
   im.key_type = check_key_type(cx, key_type, im.lang);
-  if (im.fold) check_ignore_ascii_case(cx, im.family, key_type, im.key_type);
+  if (im.fold) check_ignore_ascii_case(cx, im.family, im.lang, key_type, im.key_type);
   if (im.lang == Lang::Cpp) {
     // A C++ type is the compiler's to check.
     if (im.table == Table::Map && trim(value_type).empty()) {
@@ -742,8 +741,8 @@ bool Generator::add_value(const ParsedKey& key, std::string_view value) {
 
 namespace {
 cpp::TableSpec cpp_spec(const Generator::Impl& im) {
-  return cpp::TableSpec{im.table,      im.family,   im.cpp_key,
-                        im.value_type, im.cpp_name, im.cpp_namespace};
+  return cpp::TableSpec{im.table,    im.family,        im.cpp_key, im.value_type,
+                        im.cpp_name, im.cpp_namespace, im.fold};
 }
 }  // namespace
 
@@ -802,7 +801,7 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
       hashes = {};
     } else {
       hashes = {};
-      fast = cpp::fast_search(entries);
+      fast = cpp::fast_search(entries, im.fold);
     }
     step("writing the table");
     cpp::write_header(cpp_spec(im), entries, sip ? &*sip : nullptr, fast ? &*fast : nullptr, sink);

@@ -354,28 +354,47 @@ bool is_cpp_namespace(std::string_view name) {
 namespace zuk::codegen::cpp {
 
 std::string table_type(const TableSpec& spec) {
-  std::string out = spec.family == Family::Fast ? "zuk::fast_" : "zuk::";
+  std::string out = spec.family == Family::Fast      ? "zuk::fast_"
+                    : spec.family == Family::Ordered ? "zuk::ordered_"
+                                                     : "zuk::";
   out += spec.table == Table::Set ? "set<" : "map<";
   out += spec.key.name;
   if (spec.table == Table::Map) {
     out += ", ";
     out += spec.value_type;
   }
+  if (spec.fold) out += ", zuk::ignore_ascii_case";
   return out + '>';
 }
 
-FastState fast_search(std::span<const Entry> entries) {
+namespace {
+
+// The search with `hash(bytes, len, seed)`, inlined in its loop.
+template <class Hash>
+FastState cpp_fast_search_with(std::span<const Entry> entries, Hash hash) {
   if (entries.size() > UINT32_MAX) throw Panic{"failed to solve ZUK"};
   CandidateStream candidates;
   std::vector<uint64_t> hashes(entries.size());
   for (uint64_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const uint64_t seed = candidates.next();
     for (size_t i = 0; i < entries.size(); ++i) {
-      hashes[i] = fast_hash_bytes(entries[i].bytes.data(), entries[i].bytes.size(), seed);
+      hashes[i] = hash(entries[i].bytes.data(), entries[i].bytes.size(), seed);
     }
     if (auto state = try_generate_fast_from(hashes, seed)) return std::move(*state);
   }
   throw Panic{"failed to solve ZUK"};
+}
+
+}  // namespace
+
+FastState fast_search(std::span<const Entry> entries, bool fold) {
+  if (fold) {
+    return cpp_fast_search_with(entries, [](const char* p, size_t n, uint64_t seed) {
+      return fast_hash_folded_bytes(p, n, seed);
+    });
+  }
+  return cpp_fast_search_with(
+      entries, [](const char* p, size_t n, uint64_t seed) { return fast_hash_bytes(p, n, seed); });
 }
 
 void write_header(const TableSpec& spec, std::span<const Entry> entries, const HashState* sip,
@@ -384,6 +403,7 @@ void write_header(const TableSpec& spec, std::span<const Entry> entries, const H
   for (size_t index : slots) {
     if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
   }
+  const bool ordered = spec.family == Family::Ordered;
   Writer w(sink);
   const std::string type = table_type(spec);
   const std::string data = data_namespace(spec);
@@ -411,18 +431,21 @@ void write_header(const TableSpec& spec, std::span<const Entry> entries, const H
     } else {
       write_numbers<uint64_t>(w, "std::uint64_t", "pilots", fast->pilots, "u");
       write_numbers<uint8_t>(w, "std::uint8_t", "tags", fast->tags, "");
+      if (ordered) write_numbers<size_t>(w, "std::uint32_t", "indices", slots, "u");
     }
     std::string element = spec.table == Table::Set ? spec.key.name
                                                    : "std::pair<" + spec.key.name + ", " +
                                                          std::string(spec.value_type) + ">";
+    // In slot order, or in input order for an ordered table.
+    auto at = [&](size_t i) -> const Entry& { return entries[ordered ? i : slots[i]]; };
     write_array(w, element, spec.table == Table::Set ? "keys" : "entries", slots.size(),
                 [&](size_t s) {
                   if (s + 8 < slots.size()) {
-                    const Entry& ahead = entries[slots[s + 8]];
+                    const Entry& ahead = at(s + 8);
                     __builtin_prefetch(ahead.bytes.data());
                     __builtin_prefetch(ahead.value.data());
                   }
-                  const Entry& e = entries[slots[s]];
+                  const Entry& e = at(s);
                   if (spec.table == Table::Set) {
                     append_key(w.text, spec.key, e.bytes);
                     return;
@@ -441,10 +464,12 @@ void write_header(const TableSpec& spec, std::span<const Entry> entries, const H
     w.text += "zuk::sip_layout{" + std::to_string(sip->key) + "u, ";
     w.text += entries.empty() ? "{}" : data + "::disps";
   } else {
-    w.text += "zuk::fast_layout{" + std::to_string(fast->seed) + "u, ";
+    w.text += spec.fold ? "zuk::fast_folded_layout{" : "zuk::fast_layout{";
+    w.text += std::to_string(fast->seed) + "u, ";
     w.text += entries.empty() ? "{}, {}" : data + "::pilots, " + data + "::tags";
   }
   w.text += "},\n    ";
+  if (ordered) w.text += entries.empty() ? "{},\n    " : data + "::indices,\n    ";
   w.text += entries.empty() ? "{}" : data + (spec.table == Table::Set ? "::keys" : "::entries");
   w.text += "};\n";
   if (!spec.name_space.empty())

@@ -36,9 +36,7 @@ struct Entry {
   std::string_view value;  // the value as written; empty for a set
 };
 
-// What the header declares. A case-insensitive table would be one more
-// option here, written with a folded layout of the runtime (zuk/table.hpp
-// leaves it room beside sip_layout and fast_layout).
+// What the header declares.
 struct TableSpec {
   Table table = Table::Map;
   Family family = Family::Sip;
@@ -46,17 +44,19 @@ struct TableSpec {
   std::string_view value_type;
   std::string_view name;
   std::string_view name_space;  // empty: the global namespace
+  bool fold = false;            // ignores ASCII case (fast and ordered, text and byte keys)
 };
 
 // `zuk::fast_map<std::string_view, int>` and the like.
 std::string table_type(const TableSpec& spec);
 
-// The search of the fast family over the keys' encodings, as the macros make
-// it (the candidate seeds of generate_fast_hash). May throw Panic.
-FastState fast_search(std::span<const Entry> entries);
+// The search of the fast family over the keys' encodings (folded when `fold`),
+// as the macros make it (the candidate seeds of generate_table). The ordered
+// family has the same layout. May throw Panic.
+FastState fast_search(std::span<const Entry> entries, bool fold);
 
 // The header, handed to `sink` in pieces. `sip` is the layout of a Sip table,
-// `fast` that of a Fast one.
+// `fast` that of a Fast or Ordered one. `entries` are in input order.
 void write_header(const TableSpec& spec, std::span<const Entry> entries, const HashState* sip,
                   const FastState* fast, const Sink& sink);
 

@@ -2,8 +2,14 @@
 // `zuk-gen --lang c++` writes, one probe per lookup, usable in constant
 // expressions, never allocating. Header-only, standard library only.
 //
-//   zuk::map<K, V>, zuk::set<K>            SipHash-1-3, the layout of zuk::Map
-//   zuk::fast_map<K, V>, zuk::fast_set<K>  the fast family, that of zuk::FastMap
+//   zuk::map<K, V>, zuk::set<K>                  SipHash-1-3, the layout of zuk::Map
+//   zuk::fast_map<K, V>, zuk::fast_set<K>        the fast family, that of zuk::FastMap
+//   zuk::ordered_map<K, V>, zuk::ordered_set<K>  the fast family with the entries in
+//                                                input order, that of zuk::OrderedMap
+//
+// The fast and ordered tables take a third parameter, zuk::ignore_ascii_case,
+// for text and byte keys found whatever their ASCII case:
+// zuk::fast_map<std::string_view, V, zuk::ignore_ascii_case>.
 //
 // A table does not own its entries: it views arrays of static storage (the
 // generated header defines them), so it is cheap to copy and to pass by value.
@@ -16,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -109,7 +117,85 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_hash(const K& k, std::uint64_t se
   }
 }
 
+// a == b for strings of n bytes, inline up to 16: the call to memcmp that ==
+// makes would cost a short key's lookup about as much as the rest of it.
+// The query's words are those its hash has just read, with the same
+// branches on the length, so only the stored key's are loaded anew.
+ZUK_ALWAYS_INLINE bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
+  using hashing::load32;
+  using hashing::load64;
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n > 8) return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
+  if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+template <class K>
+ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
+  if constexpr (std::is_same_v<K, std::string_view>) {
+    if (!std::is_constant_evaluated()) {
+      return a.size() == b.size() && bytes_equal(b.data(), a.data(), a.size());
+    }
+  }
+  return a == b;
+}
+
+// 0x20 in every byte of w that is an ASCII letter of either case, 0
+// elsewhere. With bit 5 cleared (and bit 7, tested apart), a letter is a byte
+// from 'A' to 'Z': two biased sums tell it, and no sum carries into the next
+// byte. w | ascii_letters(w) is hashing::fold_ascii_word(w).
+constexpr std::uint64_t ascii_letters(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t x = w & (0x5F * kOnes);
+  const std::uint64_t at_least_a = x + (0x80 - 'A') * kOnes;
+  const std::uint64_t above_z = x + (0x80 - 'Z' - 1) * kOnes;
+  return ((at_least_a ^ above_z) & ~w & (0x80 * kOnes)) >> 2;
+}
+
+// Whether the stored word k holds the bytes of the query word q but for ASCII
+// case, l being ascii_letters(q): they may differ in bit 5 of q's letters
+// only. The stored key is not folded.
+constexpr bool same_folded(std::uint64_t k, std::uint64_t q, std::uint64_t l) {
+  return ((k ^ q) & ~l) == 0;
+}
+
+// The stored key k and the query q, both of n bytes, are equal once ASCII
+// letters are folded (every other byte compared exactly), a word at a time,
+// the words read as the folded hash reads them.
+template <class B>
+ZUK_ALWAYS_INLINE constexpr bool folded_equal(const B* k, const B* q, std::size_t n) noexcept {
+  using hashing::load64;
+  auto same = [k, q](std::size_t i) {
+    const std::uint64_t w = load64(q + i);
+    return same_folded(load64(k + i), w, ascii_letters(w));
+  };
+  if (n > 16) {
+    for (std::size_t i = 0; n - i > 16; i += 16)
+      if (!same(i) || !same(i + 8)) return false;
+    return same(n - 16) && same(n - 8);
+  }
+  if (n > 8) return same(0) && same(n - 8);
+  const std::uint64_t w = hashing::short_word(q, n);
+  return same_folded(hashing::short_word(k, n), w, ascii_letters(w));
+}
+
 }  // namespace detail
+
+// How a fast or ordered table matches keys: exactly (the default), or with
+// the ASCII letters of either case taken as equal, every other byte (those
+// from 0x80 up too) compared exactly, so "\u00c9" and "\u00e9" stay different.
+// Only text and byte keys have an ASCII case.
+struct exact_match {};
+struct ignore_ascii_case {};
+
+template <class K>
+concept ascii_key = std::is_same_v<K, std::string_view> || detail::is_byte_array<K>::value;
+
+// A layout is where a table's hash and comparison come from: slot(k, n) is
+// the one slot of a table of n that can hold k (n if none), whose key is then
+// compared exactly; or, for keys compared otherwise, find(k, n, key_at, s):
+// whether k is in the table, at slot s, key_at(i) giving the key stored for
+// slot i (a pointer, null for none).
 
 // A SipHash table's layout: the hash key and one displacement pair per
 // bucket. The slot of a key is displace(f1, f2, d1, d2) % n with (d1, d2)
@@ -150,34 +236,81 @@ struct fast_layout {
     return tags[s] == hashing::fast_tag(h) ? s : n;
   }
 };
-// A layout is where a table's hash and comparison come from: a table of keys
-// compared without regard to ASCII case would be another layout, with a
-// folded hash, beside these two.
+
+// The layout of a fast table that ignores ASCII case: that of fast_layout,
+// its keys hashed folded (hashing::fast_bytes_folded) and compared folded.
+struct fast_folded_layout {
+  using compares_itself = void;
+  std::uint64_t seed = 0;
+  std::span<const std::uint64_t> pilots;
+  std::span<const std::uint8_t> tags;
+
+  template <ascii_key K>
+  ZUK_ALWAYS_INLINE constexpr std::size_t slot(const K& k, std::size_t n) const noexcept {
+    if (pilots.empty() || tags.size() != n) return n;
+    return probe(hashing::fast_bytes_folded(k.data(), k.size(), seed), n);
+  }
+
+  // The hash, the probe and the comparison per length class, as the hash
+  // reads the query: its words and their letters are computed once for the
+  // hash (folded: w | letters) and for the comparison.
+  template <ascii_key K, class KeyAt>
+  ZUK_ALWAYS_INLINE constexpr bool find(const K& q, std::size_t n, KeyAt key_at,
+                                        std::size_t& s) const noexcept {
+    using detail::ascii_letters;
+    using detail::same_folded;
+    using hashing::load64;
+    using hashing::short_word;
+    if (pilots.empty() || tags.size() != n) return false;
+    const auto* p = q.data();
+    const std::size_t len = q.size();
+    // The bytes of the key stored for slot s, if it has the query's length.
+    auto stored = [&](std::size_t s) -> decltype(p) {
+      if (s >= n) return nullptr;
+      const K* k = key_at(s);
+      return k && k->size() == len ? k->data() : nullptr;
+    };
+    if (len <= 8) {
+      const std::uint64_t w = short_word(p, len), l = ascii_letters(w);
+      s = probe(hashing::hash_word(w | l, len, seed), n);
+      const auto* k = stored(s);
+      return k && same_folded(short_word(k, len), w, l);
+    }
+    if (len <= 16) {
+      const std::uint64_t a = load64(p), b = load64(p + len - 8);
+      const std::uint64_t la = ascii_letters(a), lb = ascii_letters(b);
+      s = probe(hashing::hash_pair(a | la, b | lb, len, seed), n);
+      const auto* k = stored(s);
+      return k && same_folded(load64(k), a, la) && same_folded(load64(k + len - 8), b, lb);
+    }
+    s = probe(hashing::fast_bytes_folded(p, len, seed), n);
+    const auto* k = stored(s);
+    return k && detail::folded_equal(k, p, len);
+  }
+
+  // Whether two keys are equal but for ASCII case.
+  template <ascii_key K>
+  ZUK_ALWAYS_INLINE static constexpr bool equal(const K& stored, const K& query) noexcept {
+    return stored.size() == query.size() &&
+           detail::folded_equal(stored.data(), query.data(), query.size());
+  }
+
+ private:
+  ZUK_ALWAYS_INLINE constexpr std::size_t probe(std::uint64_t h, std::size_t n) const noexcept {
+    const std::uint64_t pilot =
+        pilots[hashing::fast_bucket(h, static_cast<std::uint32_t>(pilots.size()))];
+    const std::uint32_t s = hashing::fast_slot(h, pilot, static_cast<std::uint32_t>(n));
+    return tags[s] == hashing::fast_tag(h) ? s : n;
+  }
+};
 
 namespace detail {
 
-// a == b for strings of n bytes, inline up to 16: the call to memcmp that ==
-// makes would cost a short key's lookup about as much as the rest of it.
-// The query's words are those its hash has just read, with the same
-// branches on the length, so only the stored key's are loaded anew.
-ZUK_ALWAYS_INLINE bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
-  using hashing::load32;
-  using hashing::load64;
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n > 8) return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
-  if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
-  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-}
-
-template <class K>
-ZUK_ALWAYS_INLINE constexpr bool key_equal(const K& a, const K& b) noexcept {
-  if constexpr (std::is_same_v<K, std::string_view>) {
-    if (!std::is_constant_evaluated()) {
-      return a.size() == b.size() && bytes_equal(b.data(), a.data(), a.size());
-    }
-  }
-  return a == b;
-}
+// A layout with a find of its own: the hash and the comparison share work.
+template <class Layout>
+concept compares_itself = requires {
+  typename Layout::compares_itself;
+};
 
 template <class Layout, table_key K, class V>
 class basic_map {
@@ -196,9 +329,16 @@ class basic_map {
 
   // The entry with key k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    const std::size_t s = layout_.slot(k, entries_.size());
-    if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
-    return entries_.data() + s;
+    if constexpr (compares_itself<Layout>) {
+      std::size_t s = 0;
+      auto key_at = [this](std::size_t i) { return &entries_[i].first; };
+      if (!layout_.find(k, entries_.size(), key_at, s)) return end();
+      return entries_.data() + s;
+    } else {
+      const std::size_t s = layout_.slot(k, entries_.size());
+      if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
+      return entries_.data() + s;
+    }
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
@@ -243,9 +383,16 @@ class basic_set {
 
   // The stored key equal to k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    const std::size_t s = layout_.slot(k, keys_.size());
-    if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
-    return keys_.data() + s;
+    if constexpr (compares_itself<Layout>) {
+      std::size_t s = 0;
+      auto key_at = [this](std::size_t i) { return &keys_[i]; };
+      if (!layout_.find(k, keys_.size(), key_at, s)) return end();
+      return keys_.data() + s;
+    } else {
+      const std::size_t s = layout_.slot(k, keys_.size());
+      if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
+      return keys_.data() + s;
+    }
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
@@ -265,15 +412,157 @@ class basic_set {
   std::span<const K> keys_;
 };
 
+// An ordered table: the entries (a map's pairs, a set's keys) in input
+// order, and per slot of the fast layout the index of the entry there.
+template <class Layout, table_key K, class Element>
+class ordered_table {
+ public:
+  using key_type = K;
+  using value_type = Element;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using const_reference = const Element&;
+  using const_iterator = const Element*;
+  using iterator = const_iterator;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+  using reverse_iterator = const_reverse_iterator;
+  using layout_type = Layout;
+
+  constexpr ordered_table(Layout layout, std::span<const std::uint32_t> indices,
+                          std::span<const Element> entries) noexcept
+      : layout_(layout), indices_(indices), entries_(entries) {}
+
+  // The entry with key k, or end(): a fast table's probe, then the index
+  // stored beside the tag. find(k) - begin() is its position.
+  ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
+    const std::size_t n = entries_.size();
+    if constexpr (compares_itself<Layout>) {
+      auto key_at = [this, n](std::size_t i) -> const K* {
+        if (i >= indices_.size() || indices_[i] >= n) return nullptr;
+        return &key_of(entries_[indices_[i]]);
+      };
+      std::size_t s = 0;
+      if (!layout_.find(k, n, key_at, s)) return end();
+      return entries_.data() + indices_[s];
+    } else {
+      const std::size_t s = layout_.slot(k, n);
+      if (s >= indices_.size()) return end();
+      const std::size_t i = indices_[s];
+      if (i >= n || !key_equal(key_of(entries_[i]), k)) return end();
+      return entries_.data() + i;
+    }
+  }
+  constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
+  constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
+
+  // The position of key k in input order, counting from 0.
+  constexpr std::optional<size_type> index_of(const K& k) const noexcept {
+    const_iterator e = find(k);
+    if (e == end()) return std::nullopt;
+    return static_cast<size_type>(e - begin());
+  }
+  // The entry at position i in input order, or end() when i >= size().
+  constexpr const_iterator nth(size_type i) const noexcept {
+    return i < entries_.size() ? entries_.data() + i : end();
+  }
+
+  // Entries in input order.
+  constexpr const_iterator begin() const noexcept { return entries_.data(); }
+  constexpr const_iterator end() const noexcept { return entries_.data() + entries_.size(); }
+  constexpr const_iterator cbegin() const noexcept { return begin(); }
+  constexpr const_iterator cend() const noexcept { return end(); }
+  constexpr const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  constexpr const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+  constexpr const_reverse_iterator crbegin() const noexcept { return rbegin(); }
+  constexpr const_reverse_iterator crend() const noexcept { return rend(); }
+  // The first and the last entry; the table must not be empty.
+  constexpr const Element& front() const noexcept { return entries_.front(); }
+  constexpr const Element& back() const noexcept { return entries_.back(); }
+  constexpr size_type size() const noexcept { return entries_.size(); }
+  [[nodiscard]] constexpr bool empty() const noexcept { return entries_.empty(); }
+
+  constexpr const Layout& layout() const noexcept { return layout_; }
+  // Per slot, the position of the entry there.
+  constexpr std::span<const std::uint32_t> indices() const noexcept { return indices_; }
+
+ private:
+  static constexpr const K& key_of(const Element& e) noexcept {
+    if constexpr (std::is_same_v<Element, K>) {
+      return e;
+    } else {
+      return e.first;
+    }
+  }
+
+  Layout layout_;
+  std::span<const std::uint32_t> indices_;
+  std::span<const Element> entries_;
+};
+
+template <class Layout, table_key K, class V>
+class basic_ordered_map : public ordered_table<Layout, K, std::pair<K, V>> {
+ public:
+  using ordered_table<Layout, K, std::pair<K, V>>::ordered_table;
+  using mapped_type = V;
+
+#ifdef ZUK_TABLE_EXCEPTIONS
+  // The value of key k; std::out_of_range if there is none.
+  constexpr const V& at(const K& k) const {
+    auto e = this->find(k);
+    if (e == this->end()) throw std::out_of_range("zuk: key not in table");
+    return e->second;
+  }
+#endif
+};
+
+template <class Layout, table_key K>
+using basic_ordered_set = ordered_table<Layout, K, K>;
+
+// The fast layout of a way of matching keys, for the keys it can match.
+template <class Match>
+struct fast_layout_for;
+template <>
+struct fast_layout_for<exact_match> {
+  using type = fast_layout;
+};
+template <>
+struct fast_layout_for<ignore_ascii_case> {
+  using type = fast_folded_layout;
+};
+
+// What a way of matching takes: every key exactly, text and byte keys
+// without regard to ASCII case.
+template <class K, class Match>
+inline constexpr bool takes_keys = std::is_same_v<Match, exact_match>;
+template <ascii_key K>
+inline constexpr bool takes_keys<K, ignore_ascii_case> = true;
+template <class K, class Match>
+concept matches_keys = takes_keys<K, Match>;
+
+template <class Match>
+using fast_layout_t = typename fast_layout_for<Match>::type;
+
 }  // namespace detail
 
 template <table_key K, class V>
 using map = detail::basic_map<sip_layout, K, V>;
 template <table_key K>
 using set = detail::basic_set<sip_layout, K>;
-template <table_key K, class V>
-using fast_map = detail::basic_map<fast_layout, K, V>;
-template <table_key K>
-using fast_set = detail::basic_set<fast_layout, K>;
+
+template <table_key K, class V, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using fast_map = detail::basic_map<detail::fast_layout_t<Match>, K, V>;
+template <table_key K, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using fast_set = detail::basic_set<detail::fast_layout_t<Match>, K>;
+
+// Iterated in input order; index_of(k) and nth(i) convert between keys and
+// positions.
+template <table_key K, class V, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using ordered_map = detail::basic_ordered_map<detail::fast_layout_t<Match>, K, V>;
+template <table_key K, class Match = exact_match>
+requires detail::matches_keys<K, Match>
+using ordered_set = detail::basic_ordered_set<detail::fast_layout_t<Match>, K>;
 
 }  // namespace zuk

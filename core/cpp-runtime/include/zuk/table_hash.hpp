@@ -213,6 +213,17 @@ constexpr std::uint64_t hash_pair(std::uint64_t a, std::uint64_t b, std::uint64_
   return mix_block(a ^ seed, b ^ seed ^ kFastSeedMix) ^ length_mix(len);
 }
 
+// Up to 8 bytes at p as one little-endian word (0 when empty), from at most
+// two loads: overlapping ones from 4 bytes, the first, middle and last byte
+// below (which are all of them).
+template <class B>
+ZUK_ALWAYS_INLINE constexpr std::uint64_t short_word(const B* p, std::size_t len) {
+  if (len >= 4) return load32(p) | (load32(p + len - 4) << (8 * (len - 4)));
+  if (len == 0) return 0;
+  return byte_at(p, 0) | (byte_at(p, len / 2) << (8 * (len / 2))) |
+         (byte_at(p, len - 1) << (8 * (len - 1)));
+}
+
 // A key's encoding: up to 8 bytes as one word, 9 to 16 as their first and
 // last 8, longer ones 16 bytes per multiply chained, the last 16 finishing.
 // (Computing both short forms and keeping one, with no branch on the
@@ -266,14 +277,7 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes_folded(const B* p, std::siz
     return mix_block(word(len - 16) ^ seed, word(len - 8) ^ acc) ^ length_mix(len);
   }
   if (len > 8) return hash_pair(word(0), word(len - 8), len, seed);
-  std::uint64_t v = 0;
-  if (len >= 4) {
-    v = load32(p) | (load32(p + len - 4) << (8 * (len - 4)));
-  } else if (len > 0) {
-    v = byte_at(p, 0) | (byte_at(p, len / 2) << (8 * (len / 2))) |
-        (byte_at(p, len - 1) << (8 * (len - 1)));
-  }
-  return hash_word(fold_ascii_word(v), len, seed);
+  return hash_word(fold_ascii_word(short_word(p, len)), len, seed);
 }
 
 // A table of n keys has fast_bucket_count(n) pilot words. A key with hash h
