@@ -740,15 +740,15 @@ bool Generator::add_value(const ParsedKey& key, std::string_view value) {
 }
 
 namespace {
-cpp::TableSpec cpp_spec(const Generator::Impl& im) {
-  return cpp::TableSpec{im.table,    im.family,        im.cpp_key, im.value_type,
-                        im.cpp_name, im.cpp_namespace, im.fold};
+cpp::TableShape cpp_shape(const Generator::Impl& im) {
+  return cpp::TableShape{im.table,    im.family,        im.cpp_key, im.value_type,
+                         im.cpp_name, im.cpp_namespace, im.fold};
 }
 }  // namespace
 
 std::string Generator::table_type() const {
   const Impl& im = *impl_;
-  if (im.lang == Lang::Cpp) return cpp::table_type(cpp_spec(im));
+  if (im.lang == Lang::Cpp) return cpp::table_type(cpp_shape(im));
   Names n = names(im.family);
   std::string k = im.key_type ? im.key_type->text : "?";
   if (im.fold) k = "zuk::IgnoreAsciiCase<" + k + ">";
@@ -804,7 +804,7 @@ bool Generator::finish(const Sink& sink, std::vector<Diagnostic>& errors,
       fast = cpp::fast_search(entries, im.fold);
     }
     step("writing the table");
-    cpp::write_header(cpp_spec(im), entries, sip ? &*sip : nullptr, fast ? &*fast : nullptr, sink);
+    cpp::write_header(cpp_shape(im), entries, sip ? &*sip : nullptr, fast ? &*fast : nullptr, sink);
     return true;
   }
 

@@ -37,7 +37,7 @@ struct Entry {
 };
 
 // What the header declares.
-struct TableSpec {
+struct TableShape {
   Table table = Table::Map;
   Family family = Family::Sip;
   KeyType key;
@@ -48,7 +48,7 @@ struct TableSpec {
 };
 
 // `zuk::fast_map<std::string_view, int>` and the like.
-std::string table_type(const TableSpec& spec);
+std::string table_type(const TableShape& shape);
 
 // The search of the fast family over the keys' encodings (folded when `fold`),
 // as the macros make it (the candidate seeds of generate_table). The ordered
@@ -57,7 +57,7 @@ FastState fast_search(std::span<const Entry> entries, bool fold);
 
 // The header, handed to `sink` in pieces. `sip` is the layout of a Sip table,
 // `fast` that of a Fast or Ordered one. `entries` are in input order.
-void write_header(const TableSpec& spec, std::span<const Entry> entries, const HashState* sip,
+void write_header(const TableShape& shape, std::span<const Entry> entries, const HashState* sip,
                   const FastState* fast, const Sink& sink);
 
 }  // namespace zuk::codegen::cpp
