@@ -312,6 +312,23 @@ concept compares_itself = requires {
   typename Layout::compares_itself;
 };
 
+// The slot of key k in a table of n slots, or n: the layout's probe, then the
+// key stored there, key_at(i) (nullptr when slot i holds none), compared; or
+// the layout's own find, where the hash and the comparison share work.
+template <class Layout, class K, class KeyAt>
+ZUK_ALWAYS_INLINE constexpr std::size_t find_slot(const Layout& layout, const K& k, std::size_t n,
+                                                  KeyAt key_at) noexcept {
+  if constexpr (compares_itself<Layout>) {
+    std::size_t s = 0;
+    return layout.find(k, n, key_at, s) ? s : n;
+  } else {
+    const std::size_t s = layout.slot(k, n);
+    if (s >= n) return n;
+    const K* stored = key_at(s);
+    return stored && key_equal(*stored, k) ? s : n;
+  }
+}
+
 template <class Layout, table_key K, class V>
 class basic_map {
  public:
@@ -329,16 +346,8 @@ class basic_map {
 
   // The entry with key k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    if constexpr (compares_itself<Layout>) {
-      std::size_t s = 0;
-      auto key_at = [this](std::size_t i) { return &entries_[i].first; };
-      if (!layout_.find(k, entries_.size(), key_at, s)) return end();
-      return entries_.data() + s;
-    } else {
-      const std::size_t s = layout_.slot(k, entries_.size());
-      if (s >= entries_.size() || !key_equal(entries_[s].first, k)) return end();
-      return entries_.data() + s;
-    }
+    auto key_at = [this](std::size_t i) { return &entries_[i].first; };
+    return entries_.data() + find_slot(layout_, k, entries_.size(), key_at);
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
@@ -383,16 +392,8 @@ class basic_set {
 
   // The stored key equal to k, or end().
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    if constexpr (compares_itself<Layout>) {
-      std::size_t s = 0;
-      auto key_at = [this](std::size_t i) { return &keys_[i]; };
-      if (!layout_.find(k, keys_.size(), key_at, s)) return end();
-      return keys_.data() + s;
-    } else {
-      const std::size_t s = layout_.slot(k, keys_.size());
-      if (s >= keys_.size() || !key_equal(keys_[s], k)) return end();
-      return keys_.data() + s;
-    }
+    auto key_at = [this](std::size_t i) { return &keys_[i]; };
+    return keys_.data() + find_slot(layout_, k, keys_.size(), key_at);
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
@@ -436,21 +437,12 @@ class ordered_table {
   // stored beside the tag. find(k) - begin() is its position.
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
     const std::size_t n = entries_.size();
-    if constexpr (compares_itself<Layout>) {
-      auto key_at = [this, n](std::size_t i) -> const K* {
-        if (i >= indices_.size() || indices_[i] >= n) return nullptr;
-        return &key_of(entries_[indices_[i]]);
-      };
-      std::size_t s = 0;
-      if (!layout_.find(k, n, key_at, s)) return end();
-      return entries_.data() + indices_[s];
-    } else {
-      const std::size_t s = layout_.slot(k, n);
-      if (s >= indices_.size()) return end();
-      const std::size_t i = indices_[s];
-      if (i >= n || !key_equal(key_of(entries_[i]), k)) return end();
-      return entries_.data() + i;
-    }
+    auto key_at = [this, n](std::size_t i) -> const K* {
+      if (i >= indices_.size() || indices_[i] >= n) return nullptr;
+      return &key_of(entries_[indices_[i]]);
+    };
+    const std::size_t s = find_slot(layout_, k, n, key_at);
+    return s < n ? entries_.data() + indices_[s] : end();
   }
   constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
