@@ -26,8 +26,13 @@
 # samples into C++ core / Rust shim / proc-macro bridge / rustc (when perf
 # works).
 #
+# --keys words gives the entries 8-letter pseudo-random words instead of
+# "key0", "key1", ...: rustc's proc-macro client interns every symbol with a
+# hash under which strings sharing a prefix crowd a few buckets, so the
+# default keys cost the macro more than keys without a common prefix do.
+#
 # usage: bench/compile_time.sh [--entries N] [--reps R] [--no-release] [--profile]
-#          [--zuk-expand PATH] [--expand-bench PATH] [--keep]
+#          [--keys key|words] [--zuk-expand PATH] [--expand-bench PATH] [--keep]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,11 +45,12 @@ reps=5
 release=1
 profile=0
 keep=0
+keys=key
 zuk_expand=${ZUK_EXPAND:-}
 expand_bench=${ZUK_EXPAND_BENCH:-}
 usage() {
   echo "usage: $0 [--entries N] [--reps R] [--no-release] [--profile]" \
-    "[--zuk-expand PATH] [--expand-bench PATH] [--keep]" >&2
+    "[--keys key|words] [--zuk-expand PATH] [--expand-bench PATH] [--keep]" >&2
   exit 2
 }
 while [ $# -gt 0 ]; do
@@ -53,10 +59,11 @@ while [ $# -gt 0 ]; do
     --reps) [ $# -ge 2 ] || usage; reps=$2; shift 2 ;;
     --no-release) release=0; shift ;;
     --profile) profile=1; shift ;;
+    --keys) [ $# -ge 2 ] || usage; keys=$2; shift 2 ;;
     --zuk-expand) [ $# -ge 2 ] || usage; zuk_expand=$2; shift 2 ;;
     --expand-bench) [ $# -ge 2 ] || usage; expand_bench=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) usage ;;
   esac
 done
@@ -77,9 +84,21 @@ variants=(macro hand generic)
 [ -n "$zuk_expand" ] && variants+=(expanded typed)
 
 # ---- sources ----------------------------------------------------------------
-awk -v n="$entries" 'BEGIN { for (i = 0; i < n; i++) printf "    \"key%d\" => %d,\n", i, i }' \
-  >"$work/body.txt"
-pairs() { awk -v n="$entries" 'BEGIN { for (i = 0; i < n; i++) printf "    (\"key%d\", %d),\n", i, i }'; }
+case "$keys" in
+  key) awk -v n="$entries" 'BEGIN { for (i = 0; i < n; i++) print "key" i }' ;;
+  # A fixed linear congruential stream, so every run has the same words.
+  words) awk -v n="$entries" 'BEGIN {
+      x = 12345; m = 4294967296
+      while (count < n) {
+        w = ""
+        for (j = 0; j < 8; j++) { x = (69069 * x + 1) % m; w = w sprintf("%c", 97 + int(x / 65536) % 26) }
+        if (!(w in seen)) { seen[w] = 1; print w; count++ }
+      }
+    }' ;;
+  *) usage ;;
+esac >"$work/keys.txt"
+awk '{ printf "    \"%s\" => %d,\n", $0, NR - 1 }' "$work/keys.txt" >"$work/body.txt"
+pairs() { awk '{ printf "    (\"%s\", %d),\n", $0, NR - 1 }' "$work/keys.txt"; }
 
 {
   echo '[workspace]'
