@@ -6,12 +6,17 @@
 // table, the layout must place every key in its own slot by its family's
 // rule, and the emitted tokens must be what the emitter makes of it. Each
 // body is also tried after `#![ignore_ascii_case]`: a table of keys hashed
-// folded, none two of which are equal but for ASCII case.
+// folded, none two of which are equal but for ASCII case. Whenever the plain
+// body's path takes the body's input buffer, in any table mode, its output
+// must be the general path's, byte for byte.
+#include "input_buffer.hpp"
 #include "test_support.hpp"
 #include "zuk/body.hpp"
+#include "zuk/bridge_codec.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
+#include "zuk/plain_body.hpp"
 
 #include <type_traits>
 
@@ -190,6 +195,30 @@ TokenStream ignoring_case(const TokenStream& input) {
   return out;
 }
 
+std::vector<uint8_t> bytes_of(bridge::EncodedBuffer b) {
+  std::vector<uint8_t> out(b.data, b.data + b.size);
+  std::free(b.data);
+  return out;
+}
+
+void check_plain(const TokenStream& input) {
+  const std::vector<uint8_t> buf = encode_input(input);
+  for (Mode mode :
+       {Mode::Map, Mode::Set, Mode::FastMap, Mode::FastSet, Mode::OrderedMap, Mode::OrderedSet}) {
+    std::optional<bridge::EncodedBuffer> plain = expand_plain_body(mode, buf);
+    if (!plain) continue;
+    const std::vector<uint8_t> got = bytes_of(*plain);
+    std::vector<uint8_t> want;
+    try {
+      want = bytes_of(std::get<bridge::EncodedBuffer>(
+          bridge::expand_input(static_cast<uint32_t>(mode), buf, false)));
+    } catch (const Panic& p) {
+      fault("the plain path took a body that the general path panics on", p.message);
+    }
+    check(got == want, "the plain path's output differs from the general path's");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -197,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input) return 0;
   expand_and_check(*input, false);
   expand_and_check(*input, true);
+  check_plain(*input);
   const TokenStream folded = ignoring_case(*input);
   expand_and_check(folded, false, false);
   expand_and_check(folded, true, false);

@@ -20,9 +20,7 @@ void TreeSink::literal(std::string_view text, Span span) {
 void TreeSink::u32(uint32_t value) { literal(std::to_string(value) + "u32"); }
 void TreeSink::u64(uint64_t value) { literal(std::to_string(value) + "u64"); }
 
-void TreeSink::open(Delimiter delimiter, Span span) {
-  open_.push_back(Open{delimiter, span, {}});
-}
+void TreeSink::open(Delimiter delimiter, Span span) { open_.push_back(Open{delimiter, span, {}}); }
 
 void TreeSink::close() {
   if (open_.size() < 2) throw Panic{"internal error: close without an open group"};

@@ -133,9 +133,9 @@ TEST(PlainBody, LeavesEverythingElseToTheGeneralPath) {
       R"("a" => 1, "b" => 2, "a" => 3)",
       R"("a" => 1, b"a" => 2)",  // encode alike
       R"("a"x => 1)",
-      R"(1 => 2)",        // no suffix
-      R"(256u8 => 0)",    // panics
-      R"(-"a" => 0)",     // no negative text
+      R"(1 => 2)",      // no suffix
+      R"(256u8 => 0)",  // panics
+      R"(-"a" => 0)",   // no negative text
       R"(-true => 0)",
       R"("a" 1)",
       R"("a" => 1 "b" => 2)",
@@ -191,8 +191,8 @@ TEST(PlainBody, LeavesMalformedBuffersToTheCodec) {
   };
   const std::vector<uint8_t> arrow{bridge::kPunct, '=', 0, bridge::kPunct, '>', 1};
   const std::vector<uint8_t> buffers[] = {
-      cat({lit("\"a\""), arrow, lit("")}),              // empty literal
-      cat({lit("\"a\""), arrow, lit("\xff")}),          // not UTF-8
+      cat({lit("\"a\""), arrow, lit("")}),                              // empty literal
+      cat({lit("\"a\""), arrow, lit("\xff")}),                          // not UTF-8
       cat({lit("\"a\""), arrow, {bridge::kLiteral, 9, 0, 0, 0, '1'}}),  // past the end
       cat({lit("\"a\""), {bridge::kPunct, '=', 0, bridge::kPunct, '>', 2}, lit("1")}),  // spacing
       cat({lit("\"a\""), arrow, lit("1"), {bridge::kPunct, ',', 1, bridge::kEnd}}),
