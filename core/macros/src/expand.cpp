@@ -107,10 +107,15 @@ bool written_as_array(const Expr& key) {
 }
 
 // The entries of a parsed body: their keys and values are the trees of
-// their expressions.
+// their expressions. For a sink that takes input tree numbers, the numbers
+// are gathered first, in parse order (reads in memory order), so that
+// emission in slot order reads one row and one run of numbers per entry
+// where it would follow a chain of entry, nodes and trees.
 class ParsedRows final : public EntryRows {
  public:
-  explicit ParsedRows(std::span<const Entry> entries) : entries_(entries) {}
+  ParsedRows(std::span<const Entry> entries, bool numbers) : entries_(entries) {
+    if (numbers) gather();
+  }
 
   size_t size() const override { return entries_.size(); }
   KeyType key_type(size_t i) const override {
@@ -122,18 +127,28 @@ class ParsedRows final : public EntryRows {
     }
     return t;
   }
-  void key(TokenSink& out, size_t i) const override { copy(out, *entries_[i].key.expr); }
-  void value(TokenSink& out, size_t i) const override { copy(out, *entries_[i].value); }
-  size_t trees(size_t i) const override {
-    return entries_[i].key.expr->end - entries_[i].key.expr->begin + entries_[i].value->end -
-           entries_[i].value->begin;
+  void key(TokenSink& out, size_t i) const override {
+    if (rows_.empty()) return copy(out, *entries_[i].key.expr);
+    const Row& r = rows_[i];
+    numbers(out, r.offset, r.key);
+  }
+  void value(TokenSink& out, size_t i) const override {
+    if (rows_.empty() || rows_[i].value == kOwnTrees) return copy(out, *entries_[i].value);
+    const Row& r = rows_[i];
+    numbers(out, r.offset + r.key, r.value);
   }
 
-  // Slot order is random against parse order, and each entry is a chain of
-  // dependent loads (the entry, its expressions, their trees) that misses
-  // the cache on a big table. Each link is fetched a few slots ahead of its
-  // use, the entry itself furthest, so that the misses overlap.
   void prefetch_slot(std::span<const size_t> slots, size_t s) const override {
+    if (!rows_.empty()) {
+      if (s + 16 < slots.size() && slots[s + 16] < rows_.size()) prefetch(&rows_[slots[s + 16]]);
+      if (s + 8 < slots.size() && slots[s + 8] < rows_.size())
+        prefetch(numbers_.data() + rows_[slots[s + 8]].offset);
+      return;
+    }
+    // Each entry is a chain of dependent loads (the entry, its expressions,
+    // their trees) that misses the cache on a big table. Each link is
+    // fetched a few slots ahead of its use, the entry itself furthest, so
+    // that the misses overlap.
     if (const Entry* e = slot_entry(entries_, slots, s + 16)) prefetch(e);
     if (const Entry* e = slot_entry(entries_, slots, s + 8)) {
       prefetch(e->key.expr);
@@ -146,12 +161,58 @@ class ParsedRows final : public EntryRows {
   }
 
  private:
+  // An entry's numbers: `key` of them from `offset`, then `value` more; a
+  // value of trees that the core made (a set's `()`) is copied as trees.
+  struct Row {
+    uint32_t offset, key, value;
+  };
+  static constexpr uint32_t kOwnTrees = UINT32_MAX;
+
+  // Gives up (and leaves rows_ empty) on a key tree the core made. The
+  // numbers fit 32-bit offsets: no input tree is in two expressions.
+  void gather() {
+    // The expression's numbers, if all its trees have one.
+    const auto numbers_of = [this](const Expr& e) {
+      const TokenTree* trees = e.stream->begin();
+      for (uint32_t i = e.begin; i < e.end; ++i)
+        if (trees[i].origin() == kNoOrigin) return false;
+      for (uint32_t i = e.begin; i < e.end; ++i) numbers_.push_back(trees[i].origin());
+      return true;
+    };
+    rows_.reserve(entries_.size());
+    numbers_.reserve(2 * entries_.size());
+    for (const Entry& e : entries_) {
+      const size_t offset = numbers_.size();
+      if (!numbers_of(*e.key.expr)) {
+        rows_ = {};
+        numbers_ = {};
+        return;
+      }
+      const auto key = static_cast<uint32_t>(numbers_.size() - offset);
+      const uint32_t value =
+          numbers_of(*e.value) ? static_cast<uint32_t>(numbers_.size() - offset - key) : kOwnTrees;
+      rows_.push_back(Row{static_cast<uint32_t>(offset), key, value});
+    }
+  }
+
+  void numbers(TokenSink& out, uint32_t from, uint32_t count) const {
+    // Runs of consecutive numbers go as one call.
+    for (uint32_t i = 0; i < count;) {
+      uint32_t j = i + 1;
+      while (j < count && numbers_[from + j] == numbers_[from + j - 1] + 1) ++j;
+      out.input_trees(numbers_[from + i], j - i);
+      i = j;
+    }
+  }
+
   static void copy(TokenSink& out, const Expr& e) {
     const TokenTree* trees = e.stream->begin();
     for (uint32_t i = e.begin; i < e.end; ++i) out.tree(trees[i]);
   }
 
   std::span<const Entry> entries_;
+  std::vector<Row> rows_;
+  std::vector<uint32_t> numbers_;
 };
 
 // `zuk::IgnoreAsciiCase`
@@ -164,7 +225,6 @@ void ignore_case_path(TokenSink& s) {
 // `(key, value)`, the key as `zuk::IgnoreAsciiCase(key)` when `fold`.
 void entry_pair(TokenSink& s, const EntryRows& rows, size_t i, bool fold) {
   s.open(Delimiter::Parenthesis);
-  s.expect(rows.trees(i) + (fold ? 5 : 1));
   if (fold) {
     ignore_case_path(s);
     s.open(Delimiter::Parenthesis);
@@ -345,7 +405,7 @@ std::optional<ParseError> expand_table_to(TokenSink& out, const TokenStream& bod
   if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
   const Map& m = std::get<Map>(parsed);
   std::span<const Entry> entries(m.entries);
-  ParsedRows rows(entries);
+  const ParsedRows rows(entries, out.takes_input_numbers());
   if (family == Family::SipHash) {
     emit_table(out, rows, generate_table<SipHashFamily>(entries), set);
   } else {
@@ -360,7 +420,7 @@ std::optional<ParseError> expand_table_to(TokenSink& out, const TokenStream& bod
 TokenStream map_trees(std::span<const Entry> entries, const FastState& state, bool ordered,
                       bool fold) {
   TreeSink out;
-  emit_table(out, ParsedRows(entries), state, ordered, false, fold);
+  emit_table(out, ParsedRows(entries, false), state, ordered, false, fold);
   return out.take();
 }
 
@@ -380,7 +440,7 @@ TokenStream compile_errors(const ParseError& error) {
 
 TokenStream build_map(std::span<const Entry> entries, HashState state) {
   TreeSink out;
-  emit_table(out, ParsedRows(entries), state, false);
+  emit_table(out, ParsedRows(entries, false), state, false);
   return out.take();
 }
 

@@ -51,8 +51,8 @@ class RecordScanner {
 
   // A PUNCT record of `ch`, of any spacing or only `Joint`.
   bool punct(char ch, bool joint_only = false) {
-    if (end_ - p_ < 3 || p_[0] != 0x02 || p_[1] != static_cast<uint8_t>(ch) || p_[2] > 1 ||
-        (joint_only && p_[2] != 0))
+    if (end_ - p_ < 3 || p_[0] != bridge::kPunct || p_[1] != static_cast<uint8_t>(ch) ||
+        p_[2] > 1 || (joint_only && p_[2] != 0))
       return false;
     p_ += 3;
     ++trees_;
@@ -66,7 +66,7 @@ class RecordScanner {
   }
 
   bool at_punct(char ch) const {
-    return end_ - p_ >= 3 && p_[0] == 0x02 && p_[1] == static_cast<uint8_t>(ch);
+    return end_ - p_ >= 3 && p_[0] == bridge::kPunct && p_[1] == static_cast<uint8_t>(ch);
   }
 
  private:
@@ -74,9 +74,6 @@ class RecordScanner {
   const uint8_t* end_;
   uint32_t trees_ = 0;
 };
-
-constexpr uint8_t kLiteralTag = 0x03;
-constexpr uint8_t kIdentTag = 0x01;
 
 // The keys as the scan finds them: while every key is a plain string
 // literal, views of the input between its quotes (no copy); from the first
@@ -111,7 +108,7 @@ class PlainKeys {
 uint16_t scan_key(RecordScanner& r, PlainKeys& keys) {
   std::string_view text;
   bool negated = r.punct('-');
-  if (r.text(kLiteralTag, text)) {
+  if (r.text(bridge::kLiteral, text)) {
     if (!negated && keys.all_texts()) {
       if (std::optional<std::string_view> plain = plain_string_value(text)) {
         keys.add_text(*plain);
@@ -123,7 +120,7 @@ uint16_t scan_key(RecordScanner& r, PlainKeys& keys) {
     keys.add(std::move(*key));
     return negated ? 2 : 1;
   }
-  if (negated || !r.text(kIdentTag, text) || (text != "true" && text != "false")) return 0;
+  if (negated || !r.text(bridge::kIdent, text) || (text != "true" && text != "false")) return 0;
   keys.add(ParsedKey{text == "true"});
   return 1;
 }
@@ -132,16 +129,16 @@ uint16_t scan_key(RecordScanner& r, PlainKeys& keys) {
 // trees (0: not a plain value).
 uint16_t scan_value(RecordScanner& r) {
   std::string_view text;
-  if (r.punct('-')) return r.text(kLiteralTag, text) ? 2 : 0;
-  if (r.text(kLiteralTag, text)) return 1;
-  if (!r.text(kIdentTag, text)) return 0;
+  if (r.punct('-')) return r.text(bridge::kLiteral, text) ? 2 : 0;
+  if (r.text(bridge::kLiteral, text)) return 1;
+  if (!r.text(bridge::kIdent, text)) return 0;
   if (text == "true" || text == "false") return 1;
   // A name, `self`, `Self`, `super` or `crate`, and more segments after
   // `::`; keywords that begin other expressions are not path starts.
   if (!detail::is_path_start(text)) return 0;
   uint32_t trees = 1;
   while (r.at_punct(':')) {
-    if (!r.punct(':', true) || !r.punct(':') || !r.text(kIdentTag, text) ||
+    if (!r.punct(':', true) || !r.punct(':') || !r.text(bridge::kIdent, text) ||
         !detail::is_path_start(text) || (trees += 3) > UINT16_MAX)
       return 0;
   }
@@ -172,9 +169,6 @@ class PlainRows final : public EntryRows {
     }
     const PlainRow& r = rows_[i];
     out.input_trees(r.key + r.key_trees + 2, r.value_trees);
-  }
-  size_t trees(size_t i) const override {
-    return rows_[i].key_trees + (set_ ? 1 : rows_[i].value_trees);
   }
   // The rows are read in slot order, which is random against theirs.
   void prefetch_slot(std::span<const size_t> slots, size_t s) const override {
@@ -213,8 +207,8 @@ std::optional<bridge::EncodedBuffer> expand_plain(Mode mode, std::span<const uin
   const bool set = m % 2 == 1;
   const auto family = m < 4 ? Family::SipHash : m < 8 ? Family::Fast : Family::Ordered;
 
-  // An entry takes 9 bytes or more (a set's `"",`), a map's 21; the room
-  // reserved beyond that is never touched.
+  // A set's entry takes about 9 bytes or more (`"",`), a map's 21; the room
+  // reserved beyond what the entries need is never touched.
   const size_t most = input.size() / (set ? 9 : 21) + 1;
   std::vector<PlainRow> rows;
   rows.reserve(most);

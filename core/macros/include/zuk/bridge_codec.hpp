@@ -74,6 +74,7 @@ class BufferSink final : public TokenSink {
   void close() override;
   void tree(const TokenTree& t) override;
   void input_trees(uint32_t first, uint32_t count) override;
+  bool takes_input_numbers() const override { return true; }
   using TokenSink::punct;
 
   EncodedBuffer take();

@@ -61,8 +61,6 @@ class EntryRows {
   virtual KeyType key_type(size_t i) const = 0;
   virtual void key(TokenSink& out, size_t i) const = 0;
   virtual void value(TokenSink& out, size_t i) const = 0;
-  // Trees in the key and the value together.
-  virtual size_t trees(size_t i) const = 0;
   // Called for each slot in turn before its entry is written, to fetch what
   // later slots need.
   virtual void prefetch_slot(std::span<const size_t> slots, size_t s) const {

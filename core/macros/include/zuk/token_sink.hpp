@@ -32,6 +32,8 @@ class TokenSink {
   // Input trees first .. first+count-1 (by pre-order number), unchanged:
   // for sinks that know the input only as numbered trees. Others throw Panic.
   virtual void input_trees(uint32_t first, uint32_t count) = 0;
+  // Whether input_trees() is taken.
+  virtual bool takes_input_numbers() const { return false; }
   // About `trees` more trees are coming into the innermost open stream.
   virtual void expect(size_t trees) { (void)trees; }
 
