@@ -6,9 +6,10 @@
 // table, the layout must place every key in its own slot by its family's
 // rule, and the emitted tokens must be what the emitter makes of it. Each
 // body is also tried after `#![ignore_ascii_case]`: a table of keys hashed
-// folded, none two of which are equal but for ASCII case. Whenever the plain
-// body's path takes the body's input buffer, in any table mode, its output
-// must be the general path's, byte for byte.
+// folded, none two of which are equal but for ASCII case. In every table mode
+// the general path's output buffer must be its trees encoded, and whenever
+// the plain body's path takes the body's input buffer, its output must be
+// the general path's, byte for byte.
 #include "input_buffer.hpp"
 #include "test_support.hpp"
 #include "zuk/body.hpp"
@@ -201,21 +202,30 @@ std::vector<uint8_t> bytes_of(bridge::EncodedBuffer b) {
   return out;
 }
 
-void check_plain(const TokenStream& input) {
+// The general path writing into the buffer against its trees, encoded; and
+// the plain path, where it takes the body, against the general path.
+void check_buffers(const TokenStream& input) {
   const std::vector<uint8_t> buf = encode_input(input);
+  bridge::DecodeResult decoded = bridge::decode_input(buf);
+  const auto* in = std::get_if<bridge::DecodedInput>(&decoded);
+  if (!in) return;
   for (Mode mode :
        {Mode::Map, Mode::Set, Mode::FastMap, Mode::FastSet, Mode::OrderedMap, Mode::OrderedSet}) {
-    std::optional<bridge::EncodedBuffer> plain = expand_plain_body(mode, buf);
-    if (!plain) continue;
-    const std::vector<uint8_t> got = bytes_of(*plain);
-    std::vector<uint8_t> want;
+    std::vector<uint8_t> general;
     try {
-      want = bytes_of(std::get<bridge::EncodedBuffer>(
+      general = bytes_of(std::get<bridge::EncodedBuffer>(
           bridge::expand_input(static_cast<uint32_t>(mode), buf, false)));
-    } catch (const Panic& p) {
-      fault("the plain path took a body that the general path panics on", p.message);
+    } catch (const Panic&) {
+      // Panics are run()'s to check; the plain path must not take the body.
+      check(!expand_plain_body(mode, buf),
+            "the plain path took a body that the general path panics on");
+      continue;
     }
-    check(got == want, "the plain path's output differs from the general path's");
+    check(general == bridge::encode_output(expand(mode, in->stream), in->trees),
+          "the buffer sink's output differs from the encoded trees");
+    std::optional<bridge::EncodedBuffer> plain = expand_plain_body(mode, buf);
+    if (plain)
+      check(bytes_of(*plain) == general, "the plain path's output differs from the general path's");
   }
 }
 
@@ -226,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input) return 0;
   expand_and_check(*input, false);
   expand_and_check(*input, true);
-  check_plain(*input);
+  check_buffers(*input);
   const TokenStream folded = ignoring_case(*input);
   expand_and_check(folded, false, false);
   expand_and_check(folded, true, false);

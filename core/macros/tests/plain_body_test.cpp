@@ -164,8 +164,17 @@ TEST(PlainBody, LeavesEverythingElseToTheGeneralPath) {
   };
   for (const char* body : bodies) {
     const Input in = input_of(body);
-    for (Mode mode : {Mode::Map, Mode::FastMap, Mode::OrderedMap})
+    for (Mode mode : {Mode::Map, Mode::FastMap, Mode::OrderedMap}) {
       EXPECT_FALSE(expand_plain_body(mode, in.buffer).has_value()) << body;
+      general(mode, in);  // the buffer sink against the encoded trees
+    }
+  }
+  // The general path's forms that the plain path never writes: keys that
+  // ignore case, array keys, values of any expression, in every table mode.
+  for (const char* body : {R"(#![ignore_ascii_case] "Ab" => (1, 2), b"cd" => S { a: 1 })",
+                           R"([1u8, 2] => if c { 1 } else { 2 }, [3u8] => |x| x + 1)"}) {
+    const Input in = input_of(body);
+    for (Mode mode : kTableModes) general(mode, in);
   }
   // Set bodies: a set takes no values; derive modes are never plain.
   for (const char* body : {R"("a" => 1)", R"("a", "a")", R"("a" "b")", R"("a" ,, "b")"}) {
