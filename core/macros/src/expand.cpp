@@ -1,8 +1,10 @@
-// Emission: a parsed body and its family's layout become the table
-// expression. One emitter serves the SipHash and fast families; a family
-// supplies its type names, its layout fields and whether element types are
-// written out. Ordered tables and tables that ignore ASCII case are the fast
-// family's layout with fields or keys of their own (emit_fast_table).
+// Emission: entries and their family's layout become the table expression,
+// described once, token by token, into a TokenSink (trees, or the output
+// records straight into their buffer). emit_table has the SipHash form and
+// the fast one, which ordered tables (an `indices` field, entries in source
+// order) and tables that ignore ASCII case (wrapped keys) extend. The
+// entries come through EntryRows: a parsed body's expressions here, a plain
+// body's input tree numbers in plain_body.cpp.
 #include "zuk/expand.hpp"
 
 #include <optional>
