@@ -1,16 +1,21 @@
 // Cost of the C++ side of one zuk_map! expansion, phase by phase, on the same
 // body as compile_time.sh ("key0" => 0, ... "keyN-1" => N-1). The body is
-// lexed once and encoded as the shim would send it; then the C ABI call and
-// each of its phases are timed, interleaved round by round, and reported as
-// medians with their ratio to generate_hash on the same keys. The peak heap
-// of one whole call (above what was live before it) comes from a counting
-// global operator new/delete.
+// lexed once and encoded as the shim would send it; then the C ABI call (which
+// takes such a plain body straight from the input records to the output
+// buffer), the general path's call on the same buffer, and the general path's
+// phases are timed, interleaved round by round, and reported as medians with
+// their ratio to generate_hash on the same keys. build_map and encode_output
+// are the tree form of the emission (what zuk-expand prints), which the
+// general path's call no longer takes: it writes into the buffer as it goes.
+// The peak heap of one call (above what was live before it) comes from a
+// counting global operator new/delete; the output buffer, allocated with
+// malloc, is not in it.
 //
 //   zuk_expand_bench [--entries N | --sizes N,N,...] [--reps R]
 //                    [--phase NAME [--loops L]]
 //
-// --phase runs only one phase, L times (for a profiler): expand, decode,
-// parse, generate, build or encode.
+// --phase runs only one phase, L times (for a profiler): expand, general,
+// decode, parse, generate, build or encode.
 #include <malloc.h>
 
 #include <algorithm>
@@ -152,17 +157,29 @@ size_t expand_once(const Case& c) {
   return len;
 }
 
-const char* const kPhases[] = {"expand", "decode", "parse", "generate", "build", "encode"};
+// The same call without the plain path.
+size_t general_once(const Case& c) {
+  auto r = zuk::bridge::expand_input(ZUK_MODE_MAP, c.input, false);
+  auto* b = std::get_if<zuk::bridge::EncodedBuffer>(&r);
+  if (!b) fail("the general path found the buffer malformed");
+  std::free(b->data);
+  return b->size;
+}
+
+const char* const kPhases[] = {"expand",   "general", "decode", "parse",
+                               "generate", "build",   "encode"};
+constexpr size_t kGenerate = 4;
 
 // One timing of phase `k` on `c`.
 double run_phase(size_t k, const Case& c) {
   std::span<const zuk::Entry> entries(c.map.entries);
   switch (k) {
     case 0: return time_once([&] { return expand_once(c); });
-    case 1: return time_once([&] { return zuk::bridge::decode_input(c.input); });
-    case 2: return time_once([&] { return zuk::parse_map(c.in.stream); });
-    case 3: return time_once([&] { return zuk::generate_hash(entries); });
-    case 4: return time_once([&] { return zuk::build_map(entries, c.state); });
+    case 1: return time_once([&] { return general_once(c); });
+    case 2: return time_once([&] { return zuk::bridge::decode_input(c.input); });
+    case 3: return time_once([&] { return zuk::parse_map(c.in.stream); });
+    case 4: return time_once([&] { return zuk::generate_hash(entries); });
+    case 5: return time_once([&] { return zuk::build_map(entries, c.state); });
     default: return time_once([&] { return zuk::bridge::encode_output(c.out, c.in.trees); });
   }
 }
@@ -178,28 +195,37 @@ void report(const Case& c, int reps) {
   size_t before = g_live;
   g_peak = g_live;
   size_t out_len = expand_once(c);
-  double peak = static_cast<double>(g_peak - before);
+  const double peak = static_cast<double>(g_peak - before);
+  g_peak = g_live;
+  general_once(c);
+  const double general_peak = static_cast<double>(g_peak - before);
 
   const double n = static_cast<double>(c.n);
-  const double gen = med[3];
+  const double gen = med[kGenerate];
   std::printf(
       "\n%zu entries: input buffer %zu bytes (%.1f per entry), %u trees; output buffer %zu bytes\n",
       c.n, c.input.size(), static_cast<double>(c.input.size()) / n, c.in.trees, out_len);
-  std::printf("  %-46s %9s %9s %12s\n", "phase", "ms", "ns/entry", "x generate");
+  std::printf("  %-50s %9s %9s %12s\n", "phase", "ms", "ns/entry", "x generate");
   static const char* const kNames[] = {"zuk_expand (the whole C ABI call)",
+                                       "the general path's call (no plain path)",
                                        "  decode_input",
                                        "  parse_map (grammar, keys, duplicate check)",
                                        "  generate_hash",
-                                       "  build_map",
-                                       "  encode_output"};
+                                       "build_map (the tree form)",
+                                       "encode_output (of those trees)"};
+  auto row = [&](const char* name, double ms) {
+    std::printf("  %-50s %9.2f %9.1f %11.2fx\n", name, ms, ms * 1e6 / n, ms / gen);
+  };
   for (size_t k = 0; k < kCount; ++k) {
-    std::printf("  %-46s %9.2f %9.1f %11.2fx\n", kNames[k], med[k], med[k] * 1e6 / n, med[k] / gen);
+    row(kNames[k], med[k]);
+    if (k == kGenerate)
+      row("  the rest (emission into the buffer, freeing)", med[1] - (med[2] + med[3] + med[4]));
   }
-  double rest = med[0] - (med[1] + med[2] + med[3] + med[4] + med[5]);
-  std::printf("  %-46s %9.2f %9.1f %11.2fx\n", "  the rest (freeing, the output copy)", rest,
-              rest * 1e6 / n, rest / gen);
   std::printf("  peak heap of one call: %.1f MB, %.0f bytes per entry (%.1fx the input buffer)\n",
               peak / 1e6, peak / n, peak / static_cast<double>(c.input.size()));
+  std::printf("  the general path's:    %.1f MB, %.0f bytes per entry (%.1fx the input buffer)\n",
+              general_peak / 1e6, general_peak / n,
+              general_peak / static_cast<double>(c.input.size()));
 }
 
 }  // namespace
@@ -210,10 +236,11 @@ int main(int argc, char** argv) {
   const char* only = nullptr;
   int loops = 10;
   auto usage = [] {
-    std::fprintf(stderr,
-                 "usage: zuk_expand_bench [--entries N | --sizes N,N,...] [--reps R]\n"
-                 "                        [--phase expand|decode|parse|generate|build|encode "
-                 "[--loops L]]\n");
+    std::fprintf(
+        stderr,
+        "usage: zuk_expand_bench [--entries N | --sizes N,N,...] [--reps R]\n"
+        "                        [--phase expand|general|decode|parse|generate|build|encode "
+        "[--loops L]]\n");
     std::exit(2);
   };
   for (int i = 1; i < argc; ++i) {

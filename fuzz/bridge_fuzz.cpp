@@ -3,6 +3,8 @@
 // well-formed buffers (and a decoded buffer re-encodes to the same bytes);
 // zuk_expand must answer every buffer with a well-formed output buffer or a
 // panic record, the latter only for a malformed buffer or a documented panic.
+// Whenever the plain body's path takes a buffer, the general path must give
+// the same bytes for it.
 #include <cstring>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "test_support.hpp"
 #include "zuk/bridge.h"
 #include "zuk/bridge_codec.hpp"
+#include "zuk/plain_body.hpp"
 
 using namespace zuk;
 using namespace zuk::fuzz;
@@ -119,6 +122,26 @@ void check_output(std::span<const uint8_t> b, uint32_t trees) {
   check(open == 0, "output leaves a group open");
 }
 
+// The plain path's output, if it takes the buffer, against the general
+// path's; neither may panic where the other does not.
+void check_plain(uint32_t mode, std::span<const uint8_t> buf) {
+  std::optional<EncodedBuffer> plain = expand_plain_body(static_cast<Mode>(mode), buf);
+  if (!plain) return;
+  std::vector<uint8_t> got(plain->data, plain->data + plain->size);
+  std::free(plain->data);
+  ExpandResult r;
+  try {
+    r = expand_input(mode, buf, false);
+  } catch (const Panic& p) {
+    fault("the plain path took a body that the general path panics on", p.message);
+  }
+  auto* want = std::get_if<EncodedBuffer>(&r);
+  check(want != nullptr, "the plain path took a malformed buffer");
+  const bool same = std::vector<uint8_t>(want->data, want->data + want->size) == got;
+  std::free(want->data);
+  check(same, "the plain path's output differs from the general path's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -144,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               e->messages[0].start.handle <= *trees,
           "nesting error");
   }
+
+  check_plain(mode, buf);
 
   uint8_t* out = nullptr;
   size_t out_len = 0;

@@ -6,12 +6,18 @@
 // table, the layout must place every key in its own slot by its family's
 // rule, and the emitted tokens must be what the emitter makes of it. Each
 // body is also tried after `#![ignore_ascii_case]`: a table of keys hashed
-// folded, none two of which are equal but for ASCII case.
+// folded, none two of which are equal but for ASCII case. In every table mode
+// the general path's output buffer must be its trees encoded, and whenever
+// the plain body's path takes the body's input buffer, its output must be
+// the general path's, byte for byte.
+#include "input_buffer.hpp"
 #include "test_support.hpp"
 #include "zuk/body.hpp"
+#include "zuk/bridge_codec.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
+#include "zuk/plain_body.hpp"
 
 #include <type_traits>
 
@@ -190,6 +196,39 @@ TokenStream ignoring_case(const TokenStream& input) {
   return out;
 }
 
+std::vector<uint8_t> bytes_of(bridge::EncodedBuffer b) {
+  std::vector<uint8_t> out(b.data, b.data + b.size);
+  std::free(b.data);
+  return out;
+}
+
+// The general path writing into the buffer against its trees, encoded; and
+// the plain path, where it takes the body, against the general path.
+void check_buffers(const TokenStream& input) {
+  const std::vector<uint8_t> buf = encode_input(input);
+  bridge::DecodeResult decoded = bridge::decode_input(buf);
+  const auto* in = std::get_if<bridge::DecodedInput>(&decoded);
+  if (!in) return;
+  for (Mode mode :
+       {Mode::Map, Mode::Set, Mode::FastMap, Mode::FastSet, Mode::OrderedMap, Mode::OrderedSet}) {
+    std::vector<uint8_t> general;
+    try {
+      general = bytes_of(std::get<bridge::EncodedBuffer>(
+          bridge::expand_input(static_cast<uint32_t>(mode), buf, false)));
+    } catch (const Panic&) {
+      // Panics are run()'s to check; the plain path must not take the body.
+      check(!expand_plain_body(mode, buf),
+            "the plain path took a body that the general path panics on");
+      continue;
+    }
+    check(general == bridge::encode_output(expand(mode, in->stream), in->trees),
+          "the buffer sink's output differs from the encoded trees");
+    std::optional<bridge::EncodedBuffer> plain = expand_plain_body(mode, buf);
+    if (plain)
+      check(bytes_of(*plain) == general, "the plain path's output differs from the general path's");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -197,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input) return 0;
   expand_and_check(*input, false);
   expand_and_check(*input, true);
+  check_buffers(*input);
   const TokenStream folded = ignoring_case(*input);
   expand_and_check(folded, false, false);
   expand_and_check(folded, true, false);

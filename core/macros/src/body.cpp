@@ -100,6 +100,9 @@ class KeyEncoding {
         },
         k.value);
   }
+  // A text key's encoding is its bytes.
+  explicit KeyEncoding(std::string_view text)
+      : data_(reinterpret_cast<const unsigned char*>(text.data())), size_(text.size()) {}
   KeyEncoding(const KeyEncoding&) = delete;
   KeyEncoding& operator=(const KeyEncoding&) = delete;
 
@@ -165,9 +168,20 @@ bool same_key(const ParsedKey& a, const ParsedKey& b, bool fold) {
   return KeyEncoding(a).folded_equal(KeyEncoding(b));
 }
 
+// Text keys known only as their text, all of one kind.
+bool same_key(std::string_view a, std::string_view b, bool fold) {
+  return fold ? ascii_folded_equal(a, b) : a == b;
+}
+
+const ParsedKey& body_key_of(const Entry& e) { return e.key.parsed; }
+const ParsedKey& body_key_of(const ParsedKey& k) { return k; }
+std::string_view body_key_of(std::string_view k) { return k; }
+
 // With `fold` (a table that ignores ASCII case), keys are compared and their
-// encodings matched as folded.
-KeyFaults find_key_faults(std::span<const Entry> entries, bool fold = false) {
+// encodings matched as folded. T is Entry, ParsedKey or a text key's
+// std::string_view.
+template <class T>
+KeyFaults find_key_faults(std::span<const T> entries, bool fold = false) {
   KeyFaults faults;
   const size_t n = entries.size();
   // Past 32-bit indexes there is only the entry count's error to give.
@@ -192,13 +206,13 @@ KeyFaults find_key_faults(std::span<const Entry> entries, bool fold = false) {
   constexpr size_t kAhead = 16;
   uint64_t ahead[kAhead];
   auto hash_of = [&](size_t k) {
-    uint64_t h = KeyEncoding(entries[k].key.parsed).hash(fold);
+    uint64_t h = KeyEncoding(body_key_of(entries[k])).hash(fold);
     __builtin_prefetch(&table[h & mask]);
     return h;
   };
   for (size_t k = 0; k < std::min(n, kAhead); ++k) ahead[k] = hash_of(k);
   for (size_t j = 0; j < n; ++j) {
-    const ParsedKey& key = entries[j].key.parsed;
+    const auto& key = body_key_of(entries[j]);
     KeyEncoding enc(key);
     const uint64_t h = ahead[j % kAhead];
     if (j + kAhead < n) ahead[j % kAhead] = hash_of(j + kAhead);
@@ -211,13 +225,13 @@ KeyFaults find_key_faults(std::span<const Entry> entries, bool fold = false) {
       }
       if (slot.tag != tag) continue;
       const size_t first = slot.first_plus_one - 1;
-      const KeyEncoding first_enc(entries[first].key.parsed);
+      const KeyEncoding first_enc(body_key_of(entries[first]));
       if (fold ? !first_enc.folded_equal(enc) : !(first_enc == enc)) continue;
       if (!faults.clash) faults.clash = std::pair{first, j};
       if (next.empty()) next.assign(n, kEndOfChain);
       size_t member = first;
       for (;;) {
-        if (same_key(entries[member].key.parsed, key, fold)) {
+        if (same_key(body_key_of(entries[member]), key, fold)) {
           faults.duplicate = j;
           return faults;
         }
@@ -320,6 +334,15 @@ std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
   if (count <= std::numeric_limits<uint32_t>::max()) return std::nullopt;
   return over_expr(last, "too many entries: a table holds at most 4294967295 keys",
                    ErrorKind::TooManyEntries);
+}
+
+bool keys_conflict(std::span<const ParsedKey> keys) {
+  KeyFaults faults = find_key_faults(keys);
+  return faults.duplicate || faults.clash;
+}
+
+bool keys_conflict(std::span<const std::string_view> texts) {
+  return find_key_faults(texts).duplicate.has_value();
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {

@@ -14,6 +14,7 @@
 #include "zuk/bridge_codec.hpp"
 #include "zuk/expand.hpp"
 #include "zuk/panic.hpp"
+#include "zuk/plain_body.hpp"
 
 namespace {
 
@@ -48,7 +49,6 @@ int32_t panic_record(std::string_view prefix, std::string_view message, uint8_t*
 
 int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uint8_t** output,
                       size_t* output_len) {
-  using namespace zuk;
   using namespace zuk::bridge;
   if (mode > ZUK_MODE_DERIVE_ORDERED_SET)
     return panic_record("internal error: unknown expansion mode ", std::to_string(mode), output,
@@ -56,31 +56,43 @@ int32_t expand_buffer(uint32_t mode, const uint8_t* input, size_t input_len, uin
   if (!input && input_len != 0)
     return panic_record("internal error: malformed token buffer: ", "null input", output,
                         output_len);
-
-  DecodeResult decoded = decode_input(std::span<const uint8_t>(input, input ? input_len : 0));
-  EncodedBuffer bytes;
-  if (auto* m = std::get_if<MalformedBuffer>(&decoded)) {
+  ExpandResult r = expand_input(mode, std::span<const uint8_t>(input, input ? input_len : 0));
+  if (auto* m = std::get_if<MalformedBuffer>(&r))
     return panic_record("internal error: malformed token buffer: ", m->detail, output, output_len);
-  } else if (auto* e = std::get_if<ParseError>(&decoded)) {
-    uint32_t bound = 0;
-    for (const ErrorMessage& msg : e->messages)
-      bound = std::max({bound, msg.start.handle, msg.end.handle});
-    bytes = encode_output_buffer(compile_errors(*e), bound);
-  } else {
-    auto& in = std::get<DecodedInput>(decoded);
-    const uint32_t trees = in.trees;
-    TokenStream out = expand(static_cast<Mode>(mode), in.stream);
-    // The output holds copies of what it keeps of the input.
-    decoded = DecodedInput{};
-    bytes = encode_output_buffer(out, trees);
-  }
-  // The encoder's allocation is the output, released by zuk_free.
+  // The sink's allocation is the output, released by zuk_free.
+  const EncodedBuffer& bytes = std::get<EncodedBuffer>(r);
   *output = bytes.data;
   *output_len = bytes.size;
   return ZUK_OK;
 }
 
 }  // namespace
+
+namespace zuk::bridge {
+
+ExpandResult expand_input(uint32_t mode, std::span<const uint8_t> input, bool plain) {
+  if (plain) {
+    if (std::optional<EncodedBuffer> out = expand_plain_body(static_cast<Mode>(mode), input))
+      return *out;
+  }
+  DecodeResult decoded = decode_input(input);
+  if (auto* m = std::get_if<MalformedBuffer>(&decoded)) return std::move(*m);
+  if (auto* e = std::get_if<ParseError>(&decoded)) {
+    uint32_t bound = 0;
+    for (const ErrorMessage& msg : e->messages)
+      bound = std::max({bound, msg.start.handle, msg.end.handle});
+    return encode_output_buffer(compile_errors(*e), bound);
+  }
+  const DecodedInput& in = std::get<DecodedInput>(decoded);
+  // Output records go straight into the buffer: a table is never held as
+  // trees. The expected size is a guess that costs nothing when too big (the
+  // pages it does not reach are never touched).
+  BufferSink out(in.trees, input.size() + input.size() / 4 + 256);
+  expand(static_cast<Mode>(mode), in.stream, out);
+  return out.take();
+}
+
+}  // namespace zuk::bridge
 
 extern "C" int32_t zuk_expand(uint32_t mode, const uint8_t* input, size_t input_len,
                               uint8_t** output, size_t* output_len) {

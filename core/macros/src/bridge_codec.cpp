@@ -3,6 +3,7 @@
 #include "zuk/bridge_codec.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,8 +21,12 @@ namespace {
 
 // Characters the compiler accepts in a punctuation token.
 bool is_punct_char(uint8_t c) {
-  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) !=
-                       std::string_view::npos;
+  static constexpr auto kTable = [] {
+    std::array<bool, 256> t{};
+    for (char ch : std::string_view("=<>!~+-*/%^&|@.,;:#$?'")) t[static_cast<uint8_t>(ch)] = true;
+    return t;
+  }();
+  return kTable[c];
 }
 
 struct Malformed {
@@ -227,61 +232,6 @@ std::optional<std::pair<Tag, uint64_t>> suffixed_int(std::string_view text) {
   return std::pair{tag, d.value};
 }
 
-// The output buffer, grown with realloc: a large buffer is moved by the
-// kernel's page tables, not copied, and comes out in one allocation that the
-// C ABI hands over as it is.
-class BufferWriter {
- public:
-  BufferWriter() = default;
-  BufferWriter(const BufferWriter&) = delete;
-  BufferWriter& operator=(const BufferWriter&) = delete;
-  ~BufferWriter() { std::free(data_); }
-
-  // Room for `n` more bytes.
-  void room(size_t n) {
-    if (capacity_ - size_ >= n) return;
-    size_t capacity = std::max(size_ + n, std::max<size_t>(capacity_ * 2, 4096));
-    auto* p = static_cast<uint8_t*>(std::realloc(data_, capacity));
-    if (!p) throw std::bad_alloc();
-    data_ = p;
-    capacity_ = capacity;
-  }
-  // These write into the room made before.
-  void u8(uint8_t v) { data_[size_++] = v; }
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) data_[size_++] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  // A length and the bytes; makes its own room.
-  void text(std::string_view s) {
-    if (s.size() > UINT32_MAX) throw Panic{"internal error: token text too long"};
-    room(4 + s.size());
-    u32(static_cast<uint32_t>(s.size()));
-    std::memcpy(data_ + size_, s.data(), s.size());
-    size_ += s.size();
-  }
-  EncodedBuffer take() {
-    if (size_ == 0 && !data_) {
-      // Never a null buffer for an empty output.
-      data_ = static_cast<uint8_t*>(std::malloc(1));
-      if (!data_) throw std::bad_alloc();
-    } else if (size_ < capacity_) {
-      if (auto* p = static_cast<uint8_t*>(std::realloc(data_, size_))) data_ = p;
-    }
-    EncodedBuffer out{data_, size_};
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-    return out;
-  }
-
- private:
-  uint8_t* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
-
 }  // namespace
 
 DecodeResult decode_input(std::span<const uint8_t> bytes) {
@@ -292,75 +242,162 @@ DecodeResult decode_input(std::span<const uint8_t> bytes) {
   }
 }
 
-EncodedBuffer encode_output_buffer(const TokenStream& stream, uint32_t input_trees) {
-  auto handle = [&](Span s) {
-    if (s.handle > input_trees)
-      throw Panic{"internal error: span handle " + std::to_string(s.handle) + " out of range"};
-    return s.handle;
-  };
-  BufferWriter w;
-  struct Frame {
-    const TokenTree* next;
-    const TokenTree* end;
-  };
-  // Groups nest at most a few levels above kMaxNesting.
-  std::vector<Frame> stack{{stream.begin(), stream.end()}};
-  // The largest record without text: U64, 1 + 4 + 8 bytes.
-  constexpr size_t kRecord = 13;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.end) {
-      stack.pop_back();
-      if (!stack.empty()) {
-        w.room(1);
-        w.u8(kEnd);
-      }
+BufferSink::BufferSink(uint32_t input_trees, size_t expected_bytes) : input_trees_(input_trees) {
+  if (expected_bytes) room(expected_bytes);
+}
+
+BufferSink::~BufferSink() { std::free(data_); }
+
+void BufferSink::grow(size_t n) {
+  size_t capacity = std::max(size_ + n, std::max<size_t>(capacity_ * 2, 4096));
+  auto* p = static_cast<uint8_t*>(std::realloc(data_, capacity));
+  if (!p) throw std::bad_alloc();
+  data_ = p;
+  capacity_ = capacity;
+}
+
+// A length and the bytes, after the record's fixed fields.
+void BufferSink::text(std::string_view s) {
+  if (s.size() > UINT32_MAX) throw Panic{"internal error: token text too long"};
+  room(4 + s.size());
+  put32(static_cast<uint32_t>(s.size()));
+  std::memcpy(data_ + size_, s.data(), s.size());
+  size_ += s.size();
+}
+
+uint32_t BufferSink::handle(Span s) const {
+  if (s.handle > input_trees_)
+    throw Panic{"internal error: span handle " + std::to_string(s.handle) + " out of range"};
+  return s.handle;
+}
+
+// The largest record without text: U64, 1 + 4 + 8 bytes.
+constexpr size_t kRecord = 13;
+
+void BufferSink::ident(std::string_view s, Span span) {
+  room(kRecord);
+  put8(kIdent);
+  put32(handle(span));
+  text(s);
+}
+
+void BufferSink::punct(char ch, Spacing spacing, Span span) {
+  auto c = static_cast<uint8_t>(ch);
+  auto sp = static_cast<uint8_t>(spacing);
+  if (!is_punct_char(c) || sp > static_cast<uint8_t>(Spacing::Alone))
+    throw Panic{"internal error: bad punctuation token"};
+  room(kRecord);
+  put8(kPunct);
+  put8(c);
+  put8(sp);
+  put32(handle(span));
+}
+
+void BufferSink::literal(std::string_view s, Span span) {
+  room(kRecord);
+  if (auto n = suffixed_int(s)) {
+    put8(n->first);
+    put32(handle(span));
+    if (n->first == kU32)
+      put32(static_cast<uint32_t>(n->second));
+    else
+      put64(n->second);
+    return;
+  }
+  put8(kLiteral);
+  put32(handle(span));
+  text(s);
+}
+
+void BufferSink::u32(uint32_t value) {
+  room(kRecord);
+  put8(kU32);
+  put32(0);
+  put32(value);
+}
+
+void BufferSink::u64(uint64_t value) {
+  room(kRecord);
+  put8(kU64);
+  put32(0);
+  put64(value);
+}
+
+void BufferSink::open(Delimiter delimiter, Span span) {
+  auto d = static_cast<uint8_t>(delimiter);
+  if (d > static_cast<uint8_t>(Delimiter::None)) throw Panic{"internal error: bad delimiter"};
+  room(kRecord);
+  put8(kGroup);
+  put8(d);
+  put32(handle(span));
+}
+
+void BufferSink::close() {
+  room(1);
+  put8(kEnd);
+}
+
+void BufferSink::input_trees(uint32_t first, uint32_t count) {
+  if (first >= input_trees_ || input_trees_ - first < count)
+    throw Panic{"internal error: copy of input tree " + std::to_string(first) + " out of range"};
+  room(5 * size_t{count});
+  for (uint32_t k = first; k < first + count; ++k) {
+    put8(kCopy);
+    put32(k);
+  }
+}
+
+// A tree without its contents: COPY for an input tree, or its record.
+void BufferSink::one_tree(const TokenTree& t) {
+  if (uint32_t k = t.origin(); k != kNoOrigin) {
+    input_trees(k, 1);
+  } else if (const Group* g = t.group()) {
+    open(g->delimiter, g->span);
+    stack_.emplace_back(g->stream.begin(), g->stream.end());
+  } else if (const Ident* i = t.ident()) {
+    ident(i->text, i->span);
+  } else if (const Punct* p = t.punct()) {
+    punct(p->ch, p->spacing, p->span);
+  } else {
+    const Literal* l = t.literal();
+    literal(l->text, l->span);
+  }
+}
+
+// Groups nest at most a few levels above kMaxNesting, walked without
+// recursion all the same.
+void BufferSink::tree(const TokenTree& t) {
+  const size_t base = stack_.size();
+  one_tree(t);
+  while (stack_.size() > base) {
+    auto& [next, end] = stack_.back();
+    if (next == end) {
+      stack_.pop_back();
+      close();
       continue;
     }
-    const TokenTree& t = *f.next++;
-    w.room(kRecord);
-    if (uint32_t k = t.origin(); k != kNoOrigin) {
-      if (k >= input_trees)
-        throw Panic{"internal error: copy of input tree " + std::to_string(k) + " out of range"};
-      w.u8(kCopy);
-      w.u32(k);
-    } else if (const Group* g = t.group()) {
-      auto d = static_cast<uint8_t>(g->delimiter);
-      if (d > static_cast<uint8_t>(Delimiter::None)) throw Panic{"internal error: bad delimiter"};
-      w.u8(kGroup);
-      w.u8(d);
-      w.u32(handle(g->span));
-      stack.push_back(Frame{g->stream.begin(), g->stream.end()});  // invalidates f
-    } else if (const Ident* i = t.ident()) {
-      w.u8(kIdent);
-      w.u32(handle(i->span));
-      w.text(i->text);
-    } else if (const Punct* p = t.punct()) {
-      auto ch = static_cast<uint8_t>(p->ch);
-      auto spacing = static_cast<uint8_t>(p->spacing);
-      if (!is_punct_char(ch) || spacing > static_cast<uint8_t>(Spacing::Alone))
-        throw Panic{"internal error: bad punctuation token"};
-      w.u8(kPunct);
-      w.u8(ch);
-      w.u8(spacing);
-      w.u32(handle(p->span));
-    } else {
-      const Literal* l = t.literal();
-      if (auto n = suffixed_int(l->text)) {
-        w.u8(n->first);
-        w.u32(handle(l->span));
-        if (n->first == kU32)
-          w.u32(static_cast<uint32_t>(n->second));
-        else
-          w.u64(n->second);
-      } else {
-        w.u8(kLiteral);
-        w.u32(handle(l->span));
-        w.text(l->text);
-      }
-    }
+    one_tree(*next++);  // may grow stack_, so the reference is not used after
   }
-  return w.take();
+}
+
+EncodedBuffer BufferSink::take() {
+  if (size_ == 0 && !data_) {
+    // Never a null buffer for an empty output.
+    data_ = static_cast<uint8_t*>(std::malloc(1));
+    if (!data_) throw std::bad_alloc();
+  } else if (size_ < capacity_) {
+    if (auto* p = static_cast<uint8_t*>(std::realloc(data_, size_))) data_ = p;
+  }
+  EncodedBuffer out{data_, size_};
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+  return out;
+}
+
+EncodedBuffer encode_output_buffer(const TokenStream& stream, uint32_t input_trees) {
+  BufferSink out(input_trees);
+  out.trees(stream);
+  return out.take();
 }
 
 std::vector<uint8_t> encode_output(const TokenStream& stream, uint32_t input_trees) {

@@ -1,12 +1,15 @@
-// Emission: a parsed body and its family's layout become the table
-// expression. One emitter serves the SipHash and fast families; a family
-// supplies its type names, its layout fields and whether element types are
-// written out. Ordered tables and tables that ignore ASCII case are the fast
-// family's layout with fields or keys of their own (emit_fast_table).
+// Emission: entries and their family's layout become the table expression,
+// described once, token by token, into a TokenSink (trees, or the output
+// records straight into their buffer). emit_table has the SipHash form and
+// the fast one, which ordered tables (an `indices` field, entries in source
+// order) and tables that ignore ASCII case (wrapped keys) extend. The
+// entries come through EntryRows: a parsed body's expressions here, a plain
+// body's input tree numbers in plain_body.cpp.
 #include "zuk/expand.hpp"
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "zuk/body.hpp"
 #include "zuk/derive.hpp"
@@ -15,69 +18,70 @@ namespace zuk {
 
 namespace {
 
-void path_sep(TokenStream& s) {
-  s.push(make_punct(':', Spacing::Joint));
-  s.push(make_punct(':', Spacing::Alone));
+void path_sep(TokenSink& s) {
+  s.punct(':', Spacing::Joint);
+  s.punct(':', Spacing::Alone);
 }
-
-void ident(TokenStream& s, const char* name) { s.push(make_ident(name)); }
-void punct(TokenStream& s, char c) { s.push(make_punct(c, Spacing::Alone)); }
 
 // `name:`
-void field_name(TokenStream& s, const char* name) {
-  ident(s, name);
-  punct(s, ':');
+void field_name(TokenSink& s, const char* name) {
+  s.ident(name);
+  s.punct(':');
 }
 
-// `{value}{suffix}`; the codec sends the u32 and u64 ones as U32 and U64.
-TokenTree suffixed(uint64_t value, const char* suffix) {
-  return make_literal(std::to_string(value) + suffix);
+// `{value}u8`, written without a std::string.
+void u8_literal(TokenSink& s, uint8_t value) {
+  char text[5];
+  size_t n = 0;
+  if (value >= 100) text[n++] = static_cast<char>('0' + value / 100);
+  if (value >= 10) text[n++] = static_cast<char>('0' + value / 10 % 10);
+  text[n++] = static_cast<char>('0' + value % 10);
+  text[n++] = 'u';
+  text[n++] = '8';
+  s.literal(std::string_view(text, n));
 }
 
-// An expression's trees, copied straight into the pair that holds them.
-size_t size(const Expr& e) { return e.end - e.begin; }
-void append(TokenStream& s, const Expr& e) { s.append(*e.stream, e.begin, e.end); }
+struct NoElement {};
 
 // `zuk::Slice::Static(&[items])`, or with an element type
 // `zuk::Slice::<ELEMENT>::Static(&[items])`.
-void static_slice(TokenStream& s, TokenStream items, TokenStream element = {}) {
-  ident(s, "zuk");
+template <class Element, class Items>
+void static_slice(TokenSink& s, Element element, Items items) {
+  s.ident("zuk");
   path_sep(s);
-  ident(s, "Slice");
+  s.ident("Slice");
   path_sep(s);
-  if (!element.empty()) {
-    punct(s, '<');
-    s.append(std::move(element));
-    punct(s, '>');
+  if constexpr (!std::is_same_v<Element, NoElement>) {
+    s.punct('<');
+    element(s);
+    s.punct('>');
     path_sep(s);
   }
-  ident(s, "Static");
-  TokenStream inner;
-  punct(inner, '&');
-  inner.push(make_group(Delimiter::Bracket, std::move(items)));
-  s.push(make_group(Delimiter::Parenthesis, std::move(inner)));
+  s.ident("Static");
+  s.open(Delimiter::Parenthesis);
+  s.punct('&');
+  s.open(Delimiter::Bracket);
+  items(s);
+  s.close();
+  s.close();
 }
 
-// `zuk::TYPE { fields }`
-TokenStream constructor(const char* type, TokenStream fields) {
-  TokenStream out;
-  ident(out, "zuk");
-  path_sep(out);
-  ident(out, type);
-  out.push(make_group(Delimiter::Brace, std::move(fields)));
-  return out;
+// `zuk::TYPE {`, closed by the caller.
+void open_constructor(TokenSink& s, const char* type) {
+  s.ident("zuk");
+  path_sep(s);
+  s.ident(type);
+  s.open(Delimiter::Brace);
 }
 
 // `item, item, ...` for items 0 .. count-1.
 template <class Item>
-TokenStream comma_list(size_t count, size_t trees_per_item, Item item) {
-  TokenStream list;
-  list.reserve(count * (trees_per_item + 1));
+void comma_list(TokenSink& s, size_t count, size_t trees_per_item, Item item) {
+  s.expect(count * (trees_per_item + 1));
   for (size_t i = 0; i < count; ++i) {
-    if (i) punct(list, ',');
-    item(list, i);
+    if (i) s.punct(',');
+    item(i);
   }
-  return list;
 }
 
 // Always inlined: g++ finds that a function which only prefetches has no
@@ -95,58 +99,6 @@ TokenStream comma_list(size_t count, size_t trees_per_item, Item item) {
   if (e.begin < e.end) prefetch(e.stream->begin() + e.begin);
 }
 
-// Slot order is random against parse order, and each entry is a chain of
-// dependent loads (the entry, its expressions, their trees) that misses the
-// cache on a big table. Each link is fetched a few slots ahead of its use,
-// the entry itself furthest, so that the misses overlap.
-[[gnu::always_inline]] inline void prefetch_slot(std::span<const Entry> entries,
-                                                 std::span<const size_t> slots, size_t s) {
-  if (const Entry* e = slot_entry(entries, slots, s + 16)) prefetch(e);
-  if (const Entry* e = slot_entry(entries, slots, s + 8)) {
-    prefetch(e->key.expr);
-    prefetch(e->value);
-  }
-  if (const Entry* e = slot_entry(entries, slots, s + 4)) {
-    prefetch_trees(*e->key.expr);
-    prefetch_trees(*e->value);
-  }
-}
-
-// `zuk::IgnoreAsciiCase`
-void ignore_case_path(TokenStream& s) {
-  ident(s, "zuk");
-  path_sep(s);
-  ident(s, "IgnoreAsciiCase");
-}
-
-// `(key, value)`, the key as `zuk::IgnoreAsciiCase(key)` when `fold`.
-void entry_pair(TokenStream& list, const Entry& e, bool fold = false) {
-  TokenStream pair;
-  pair.reserve(size(*e.key.expr) + 5 + size(*e.value));
-  if (fold) {
-    ignore_case_path(pair);
-    TokenStream key;
-    append(key, *e.key.expr);
-    pair.push(make_group(Delimiter::Parenthesis, std::move(key)));
-  } else {
-    append(pair, *e.key.expr);
-  }
-  punct(pair, ',');
-  append(pair, *e.value);
-  list.push(make_group(Delimiter::Parenthesis, std::move(pair)));
-}
-
-// `(key, value), ...` in slot order.
-TokenStream slot_pairs(std::span<const Entry> entries, std::span<const size_t> slots,
-                       bool fold = false) {
-  return comma_list(slots.size(), 1, [&](TokenStream& list, size_t s) {
-    prefetch_slot(entries, slots, s);
-    const size_t index = slots[s];
-    if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
-    entry_pair(list, entries[index], fold);
-  });
-}
-
 // A byte-string key and a byte-array key hold the same bytes but have
 // different types; only the expression tells them apart.
 bool written_as_array(const Expr& key) {
@@ -156,36 +108,163 @@ bool written_as_array(const Expr& key) {
   return e->kind == ExprKind::Array;
 }
 
-// The Rust type of a key: its kind, and for bytes whether they are an array
-// and how many (byte strings have no type of their own here: `&[u8; N]` or,
-// declared so, `&[u8]`).
-struct KeyType {
-  ParsedKey::Kind kind;
-  bool array = false;
-  size_t length = 0;
-  friend bool operator==(const KeyType&, const KeyType&) = default;
+// The entries of a parsed body: their keys and values are the trees of
+// their expressions. For a sink that takes input tree numbers, the numbers
+// are gathered first, in parse order (reads in memory order), so that
+// emission in slot order reads one row and one run of numbers per entry
+// where it would follow a chain of entry, nodes and trees.
+class ParsedRows final : public EntryRows {
+ public:
+  ParsedRows(std::span<const Entry> entries, bool numbers) : entries_(entries) {
+    if (numbers) gather();
+  }
+
+  size_t size() const override { return entries_.size(); }
+  KeyType key_type(size_t i) const override {
+    const Key& k = entries_[i].key;
+    KeyType t{k.parsed.kind()};
+    if (t.kind == ParsedKey::Kind::Bytes && written_as_array(*k.expr)) {
+      t.array = true;
+      t.length = std::get<std::vector<uint8_t>>(k.parsed.value).size();
+    }
+    return t;
+  }
+  void key(TokenSink& out, size_t i) const override {
+    if (rows_.empty()) return copy(out, *entries_[i].key.expr);
+    const Row& r = rows_[i];
+    numbers(out, r.offset, r.key);
+  }
+  void value(TokenSink& out, size_t i) const override {
+    if (rows_.empty() || rows_[i].value == kOwnTrees) return copy(out, *entries_[i].value);
+    const Row& r = rows_[i];
+    numbers(out, r.offset + r.key, r.value);
+  }
+
+  void prefetch_slot(std::span<const size_t> slots, size_t s) const override {
+    if (!rows_.empty()) {
+      if (s + 16 < slots.size() && slots[s + 16] < rows_.size()) prefetch(&rows_[slots[s + 16]]);
+      if (s + 8 < slots.size() && slots[s + 8] < rows_.size())
+        prefetch(numbers_.data() + rows_[slots[s + 8]].offset);
+      return;
+    }
+    // Each entry is a chain of dependent loads (the entry, its expressions,
+    // their trees) that misses the cache on a big table. Each link is
+    // fetched a few slots ahead of its use, the entry itself furthest, so
+    // that the misses overlap.
+    if (const Entry* e = slot_entry(entries_, slots, s + 16)) prefetch(e);
+    if (const Entry* e = slot_entry(entries_, slots, s + 8)) {
+      prefetch(e->key.expr);
+      prefetch(e->value);
+    }
+    if (const Entry* e = slot_entry(entries_, slots, s + 4)) {
+      prefetch_trees(*e->key.expr);
+      prefetch_trees(*e->value);
+    }
+  }
+
+ private:
+  // An entry's numbers: `key` of them from `offset`, then `value` more; a
+  // value of trees that the core made (a set's `()`) is copied as trees.
+  struct Row {
+    uint32_t offset, key, value;
+  };
+  static constexpr uint32_t kOwnTrees = UINT32_MAX;
+
+  // Gives up (and leaves rows_ empty) on a key tree the core made. The
+  // numbers fit 32-bit offsets: no input tree is in two expressions.
+  void gather() {
+    // The expression's numbers, if all its trees have one.
+    const auto numbers_of = [this](const Expr& e) {
+      const TokenTree* trees = e.stream->begin();
+      for (uint32_t i = e.begin; i < e.end; ++i)
+        if (trees[i].origin() == kNoOrigin) return false;
+      for (uint32_t i = e.begin; i < e.end; ++i) numbers_.push_back(trees[i].origin());
+      return true;
+    };
+    rows_.reserve(entries_.size());
+    numbers_.reserve(2 * entries_.size());
+    for (const Entry& e : entries_) {
+      const size_t offset = numbers_.size();
+      if (!numbers_of(*e.key.expr)) {
+        rows_ = {};
+        numbers_ = {};
+        return;
+      }
+      const auto key = static_cast<uint32_t>(numbers_.size() - offset);
+      const uint32_t value =
+          numbers_of(*e.value) ? static_cast<uint32_t>(numbers_.size() - offset - key) : kOwnTrees;
+      rows_.push_back(Row{static_cast<uint32_t>(offset), key, value});
+    }
+  }
+
+  void numbers(TokenSink& out, uint32_t from, uint32_t count) const {
+    // Runs of consecutive numbers go as one call.
+    for (uint32_t i = 0; i < count;) {
+      uint32_t j = i + 1;
+      while (j < count && numbers_[from + j] == numbers_[from + j - 1] + 1) ++j;
+      out.input_trees(numbers_[from + i], j - i);
+      i = j;
+    }
+  }
+
+  static void copy(TokenSink& out, const Expr& e) {
+    const TokenTree* trees = e.stream->begin();
+    for (uint32_t i = e.begin; i < e.end; ++i) out.tree(trees[i]);
+  }
+
+  std::span<const Entry> entries_;
+  std::vector<Row> rows_;
+  std::vector<uint32_t> numbers_;
 };
 
-KeyType key_type_of(const Key& k) {
-  KeyType t{k.parsed.kind()};
-  if (t.kind == ParsedKey::Kind::Bytes && written_as_array(*k.expr)) {
-    t.array = true;
-    t.length = std::get<std::vector<uint8_t>>(k.parsed.value).size();
+// `zuk::IgnoreAsciiCase`
+void ignore_case_path(TokenSink& s) {
+  s.ident("zuk");
+  path_sep(s);
+  s.ident("IgnoreAsciiCase");
+}
+
+// `(key, value)`, the key as `zuk::IgnoreAsciiCase(key)` when `fold`.
+void entry_pair(TokenSink& s, const EntryRows& rows, size_t i, bool fold) {
+  s.open(Delimiter::Parenthesis);
+  if (fold) {
+    ignore_case_path(s);
+    s.open(Delimiter::Parenthesis);
+    rows.key(s, i);
+    s.close();
+  } else {
+    rows.key(s, i);
   }
-  return t;
+  s.punct(',');
+  rows.value(s, i);
+  s.close();
+}
+
+size_t checked_index(const EntryRows& rows, std::span<const size_t> slots, size_t s) {
+  const size_t index = slots[s];
+  if (index >= rows.size()) throw Panic{"internal error: slot index out of range"};
+  return index;
+}
+
+// `(key, value), ...` in slot order.
+void slot_pairs(TokenSink& s, const EntryRows& rows, std::span<const size_t> slots, bool fold) {
+  if (slots.size() != rows.size()) throw Panic{"internal error: slot count mismatch"};
+  comma_list(s, slots.size(), 1, [&](size_t k) {
+    rows.prefetch_slot(slots, k);
+    entry_pair(s, rows, checked_index(rows, slots, k), fold);
+  });
 }
 
 constexpr const char* kIntTypes[] = {"i8", "i16", "i32", "i64", "i128",
                                      "u8", "u16", "u32", "u64", "u128"};
 
-// The key type that every key has, as tokens; `_` when the keys do not fix
-// one (byte strings, no keys, or keys of different types, which rustc then
-// reports as for zuk_map!).
-TokenStream entry_key_type(std::span<const Entry> entries) {
-  TokenStream out;
+// The key type that every key has; `_` when the keys do not fix one (byte
+// strings, no keys, or keys of different types, which rustc then reports as
+// for zuk_map!).
+void entry_key_type(TokenSink& s, const EntryRows& rows) {
   std::optional<KeyType> common;
-  for (const Entry& e : entries) {
-    KeyType t = key_type_of(e.key);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    KeyType t = rows.key_type(i);
     if (common && !(*common == t)) {
       common.reset();
       break;
@@ -194,202 +273,157 @@ TokenStream entry_key_type(std::span<const Entry> entries) {
   }
   using Kind = ParsedKey::Kind;
   if (!common || (common->kind == Kind::Bytes && !common->array)) {
-    ident(out, "_");
+    s.ident("_");
   } else if (common->kind == Kind::Bytes) {
-    TokenStream array;
-    ident(array, "u8");
-    punct(array, ';');
-    array.push(make_literal(std::to_string(common->length)));
-    out.push(make_group(Delimiter::Bracket, std::move(array)));
+    s.open(Delimiter::Bracket);
+    s.ident("u8");
+    s.punct(';');
+    s.literal(std::to_string(common->length));
+    s.close();
   } else if (common->kind == Kind::Str) {
-    punct(out, '&');
-    out.push(make_punct('\'', Spacing::Joint));
-    ident(out, "static");
-    ident(out, "str");
+    s.punct('&');
+    s.punct('\'', Spacing::Joint);
+    s.ident("static");
+    s.ident("str");
   } else if (common->kind == Kind::Char) {
-    ident(out, "char");
+    s.ident("char");
   } else if (common->kind == Kind::Bool) {
-    ident(out, "bool");
+    s.ident("bool");
   } else {
-    ident(out, kIntTypes[static_cast<size_t>(common->kind) - static_cast<size_t>(Kind::I8)]);
+    s.ident(kIntTypes[static_cast<size_t>(common->kind) - static_cast<size_t>(Kind::I8)]);
   }
-  return out;
 }
 
-// ---- The families' forms -----------------------------------------------------
+// `NAME: zuk::Slice::<TYPE>::Static(&[..SUFFIX, ...]),` of one layout array.
+template <class T, class Write>
+void number_field(TokenSink& s, const char* name, const char* type, const std::vector<T>& values,
+                  Write write) {
+  field_name(s, name);
+  static_slice(
+      s, [&](TokenSink& e) { e.ident(type); },
+      [&](TokenSink& list) {
+        comma_list(list, values.size(), 1, [&](size_t i) { write(list, values[i]); });
+      });
+  s.punct(',');
+}
 
-template <class F>
-struct Form;
+// `entries: zuk::Slice::...::Static(&[(key, value), ...]),`
+template <class Element>
+void entries_field(TokenSink& s, const EntryRows& rows, std::span<const size_t> slots,
+                   bool in_slot_order, bool fold, Element element) {
+  field_name(s, "entries");
+  static_slice(s, element, [&](TokenSink& list) {
+    if (in_slot_order) {
+      slot_pairs(list, rows, slots, fold);
+    } else {
+      comma_list(list, rows.size(), 1, [&](size_t i) { entry_pair(list, rows, i, fold); });
+    }
+  });
+  s.punct(',');
+}
+
+}  // namespace
 
 // zuk::Map { key, disps, entries }: rustc infers every element type.
-template <>
-struct Form<SipHashFamily> {
-  static constexpr const char* kMap = "Map";
-  static constexpr const char* kSet = "Set";
-
-  static void layout(TokenStream& fields, const HashState& state) {
-    field_name(fields, "key");
-    fields.push(suffixed(state.key, "u64"));
-    punct(fields, ',');
-    field_name(fields, "disps");
-    static_slice(fields, comma_list(state.disps.size(), 1, [&](TokenStream& list, size_t i) {
-                   TokenStream pair;
-                   pair.reserve(3);
-                   pair.push(suffixed(state.disps[i].first, "u32"));
-                   punct(pair, ',');
-                   pair.push(suffixed(state.disps[i].second, "u32"));
-                   list.push(make_group(Delimiter::Parenthesis, std::move(pair)));
-                 }));
-    punct(fields, ',');
+void emit_table(TokenSink& s, const EntryRows& rows, const HashState& state, bool set) {
+  if (set) {
+    open_constructor(s, "Set");
+    field_name(s, "map");
   }
+  open_constructor(s, "Map");
+  field_name(s, "key");
+  s.u64(state.key);
+  s.punct(',');
+  field_name(s, "disps");
+  static_slice(s, NoElement{}, [&](TokenSink& list) {
+    comma_list(list, state.disps.size(), 1, [&](size_t i) {
+      list.open(Delimiter::Parenthesis);
+      list.expect(3);
+      list.u32(state.disps[i].first);
+      list.punct(',');
+      list.u32(state.disps[i].second);
+      list.close();
+    });
+  });
+  s.punct(',');
+  entries_field(s, rows, state.slots, true, false, NoElement{});
+  s.close();
+  if (set) s.close();
+}
 
-  static TokenStream entry_type(std::span<const Entry>) { return {}; }
-};
-
-// zuk::FastMap { seed, pilots, tags, entries }, element types written out.
-template <>
-struct Form<FastFamily> {
-  static constexpr const char* kMap = "FastMap";
-  static constexpr const char* kSet = "FastSet";
-
-  static void layout(TokenStream& fields, const FastState& state) {
-    field_name(fields, "seed");
-    fields.push(suffixed(state.seed, "u64"));
-    punct(fields, ',');
-    field_name(fields, "pilots");
-    static_slice(fields,
-                 comma_list(state.pilots.size(), 1,
-                            [&](TokenStream& list, size_t i) {
-                              list.push(suffixed(state.pilots[i], "u64"));
-                            }),
-                 element("u64"));
-    punct(fields, ',');
-    field_name(fields, "tags");
-    static_slice(
-        fields,
-        comma_list(state.tags.size(), 1,
-                   [&](TokenStream& list, size_t i) { list.push(suffixed(state.tags[i], "u8")); }),
-        element("u8"));
-    punct(fields, ',');
+// zuk::FastMap { seed, pilots, tags, entries }, element types written out;
+// an ordered table adds `indices` and has its entries in source order, one
+// that ignores ASCII case wraps its keys.
+void emit_table(TokenSink& s, const EntryRows& rows, const FastState& state, bool ordered, bool set,
+                bool fold) {
+  if (state.slots.size() != rows.size()) throw Panic{"internal error: slot count mismatch"};
+  if (set) {
+    open_constructor(s, ordered ? "OrderedSet" : "FastSet");
+    field_name(s, "map");
   }
-
-  // `(K, _)`
-  static TokenStream entry_type(std::span<const Entry> entries) {
-    TokenStream pair = entry_key_type(entries);
-    punct(pair, ',');
-    ident(pair, "_");
-    TokenStream out;
-    out.push(make_group(Delimiter::Parenthesis, std::move(pair)));
-    return out;
-  }
-
- private:
-  static TokenStream element(const char* type) {
-    TokenStream out;
-    ident(out, type);
-    return out;
-  }
-};
-
-// The fast family's table for an ordered map, or for keys that ignore ASCII
-// case: the fast form with an `indices` field and the entries in source
-// order (ordered), the keys wrapped (ignore_ascii_case).
-TokenStream emit_fast_table(std::span<const Entry> entries, const FastState& state, bool ordered,
-                            bool fold) {
-  if (state.slots.size() != entries.size()) throw Panic{"internal error: slot count mismatch"};
-  TokenStream fields;
-  Form<FastFamily>::layout(fields, state);
-  TokenStream element;
-  if (fold) {
-    ignore_case_path(element);
-    punct(element, '<');
-    element.append(entry_key_type(entries));
-    punct(element, '>');
-  } else {
-    element = entry_key_type(entries);
-  }
-  punct(element, ',');
-  ident(element, "_");
-  TokenStream entry_type;
-  entry_type.push(make_group(Delimiter::Parenthesis, std::move(element)));
-  TokenStream items;
+  open_constructor(s, ordered ? "OrderedMap" : "FastMap");
+  field_name(s, "seed");
+  s.u64(state.seed);
+  s.punct(',');
+  number_field(s, "pilots", "u64", state.pilots, [](TokenSink& l, uint64_t v) { l.u64(v); });
+  number_field(s, "tags", "u8", state.tags, [](TokenSink& l, uint8_t v) { u8_literal(l, v); });
   if (ordered) {
-    field_name(fields, "indices");
-    TokenStream u32;
-    ident(u32, "u32");
-    static_slice(fields,
-                 comma_list(state.slots.size(), 1,
-                            [&](TokenStream& list, size_t s) {
-                              const size_t index = state.slots[s];
-                              if (index >= entries.size())
-                                throw Panic{"internal error: slot index out of range"};
-                              list.push(suffixed(index, "u32"));
-                            }),
-                 std::move(u32));
-    punct(fields, ',');
-    items = comma_list(entries.size(), 1,
-                       [&](TokenStream& list, size_t i) { entry_pair(list, entries[i], fold); });
-  } else {
-    items = slot_pairs(entries, state.slots, fold);
+    field_name(s, "indices");
+    static_slice(
+        s, [](TokenSink& e) { e.ident("u32"); },
+        [&](TokenSink& list) {
+          comma_list(list, state.slots.size(), 1, [&](size_t k) {
+            list.u32(static_cast<uint32_t>(checked_index(rows, state.slots, k)));
+          });
+        });
+    s.punct(',');
   }
-  field_name(fields, "entries");
-  static_slice(fields, std::move(items), std::move(entry_type));
-  punct(fields, ',');
-  return constructor(ordered ? "OrderedMap" : "FastMap", std::move(fields));
+  // `(K, _)`, or `(zuk::IgnoreAsciiCase<K>, _)`
+  entries_field(s, rows, state.slots, !ordered, fold, [&](TokenSink& e) {
+    e.open(Delimiter::Parenthesis);
+    if (fold) {
+      ignore_case_path(e);
+      e.punct('<');
+      entry_key_type(e, rows);
+      e.punct('>');
+    } else {
+      entry_key_type(e, rows);
+    }
+    e.punct(',');
+    e.ident("_");
+    e.close();
+  });
+  s.close();
+  if (set) s.close();
 }
 
-template <class F>
-TokenStream emit_map(std::span<const Entry> entries, const typename F::State& state) {
-  TokenStream fields;
-  Form<F>::layout(fields, state);
-  field_name(fields, "entries");
-  static_slice(fields, slot_pairs(entries, state.slots), Form<F>::entry_type(entries));
-  punct(fields, ',');
-  return constructor(Form<F>::kMap, std::move(fields));
-}
+namespace {
 
-template <class F>
-TokenStream emit_set(TokenStream map) {
-  TokenStream fields;
-  field_name(fields, "map");
-  fields.append(std::move(map));
-  return constructor(Form<F>::kSet, std::move(fields));
-}
-
-// The map expression of a parsed body, or its parse error.
-template <class F, class Body>
-std::variant<TokenStream, ParseError> family_table(std::variant<Body, ParseError> parsed) {
-  if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
-  std::span<const Entry> entries(std::get<Body>(parsed).entries);
-  return emit_map<F>(entries, generate_table<F>(entries));
-}
-
-// The fast and ordered families: their bodies take table options.
-std::variant<TokenStream, ParseError> fast_expansion(const TokenStream& body, bool set,
-                                                     bool ordered) {
-  std::variant<Map, ParseError> parsed = set ? parse_set(body, true) : parse_map(body, true);
+// The table of a body of the family into `out`, or its parse error.
+std::optional<ParseError> expand_table_to(TokenSink& out, const TokenStream& body, Family family,
+                                          bool set) {
+  const bool options = family != Family::SipHash;
+  std::variant<Map, ParseError> parsed = set ? parse_set(body, options) : parse_map(body, options);
   if (ParseError* e = std::get_if<ParseError>(&parsed)) return std::move(*e);
   const Map& m = std::get<Map>(parsed);
   std::span<const Entry> entries(m.entries);
-  const bool fold = m.options.ignore_ascii_case;
-  FastState state =
-      fold ? generate_table<FoldedFastFamily>(entries) : generate_table<FastFamily>(entries);
-  // A plain fast table is the fast family's own form, token for token.
-  TokenStream map = ordered || fold ? emit_fast_table(entries, state, ordered, fold)
-                                    : emit_map<FastFamily>(entries, state);
-  if (!set) return map;
-  TokenStream fields;
-  field_name(fields, "map");
-  fields.append(std::move(map));
-  return constructor(ordered ? "OrderedSet" : "FastSet", std::move(fields));
+  const ParsedRows rows(entries, out.takes_input_numbers());
+  if (family == Family::SipHash) {
+    emit_table(out, rows, generate_table<SipHashFamily>(entries), set);
+  } else {
+    const bool fold = m.options.ignore_ascii_case;
+    FastState state =
+        fold ? generate_table<FoldedFastFamily>(entries) : generate_table<FastFamily>(entries);
+    emit_table(out, rows, state, family == Family::Ordered, set, fold);
+  }
+  return std::nullopt;
 }
 
-template <class F>
-std::variant<TokenStream, ParseError> family_expansion(const TokenStream& body, bool set) {
-  if (!set) return family_table<F>(parse_map(body));
-  std::variant<TokenStream, ParseError> map = family_table<F>(parse_set(body));
-  if (TokenStream* m = std::get_if<TokenStream>(&map)) return emit_set<F>(std::move(*m));
-  return map;
+TokenStream map_trees(std::span<const Entry> entries, const FastState& state, bool ordered,
+                      bool fold) {
+  TreeSink out;
+  emit_table(out, ParsedRows(entries, false), state, ordered, false, fold);
+  return out.take();
 }
 
 }  // namespace
@@ -407,33 +441,36 @@ TokenStream compile_errors(const ParseError& error) {
 }
 
 TokenStream build_map(std::span<const Entry> entries, HashState state) {
-  return emit_map<SipHashFamily>(entries, state);
+  TreeSink out;
+  emit_table(out, ParsedRows(entries, false), state, false);
+  return out.take();
 }
 
 TokenStream build_fast_map(std::span<const Entry> entries, const FastState& state) {
-  return emit_map<FastFamily>(entries, state);
+  return map_trees(entries, state, false, false);
 }
 
 TokenStream build_fast_table(std::span<const Entry> entries, const FastState& state, bool ordered,
                              bool ignore_ascii_case) {
-  return emit_fast_table(entries, state, ordered, ignore_ascii_case);
+  return map_trees(entries, state, ordered, ignore_ascii_case);
 }
 
 TokenStream build_set(Family family, TokenStream map) {
-  if (family == Family::Ordered) {
-    TokenStream fields;
-    field_name(fields, "map");
-    fields.append(std::move(map));
-    return constructor("OrderedSet", std::move(fields));
-  }
-  return family == Family::Fast ? emit_set<FastFamily>(std::move(map))
-                                : emit_set<SipHashFamily>(std::move(map));
+  TreeSink out;
+  open_constructor(out, family == Family::Ordered ? "OrderedSet"
+                        : family == Family::Fast  ? "FastSet"
+                                                  : "Set");
+  field_name(out, "map");
+  out.trees(map);
+  out.close();
+  return out.take();
 }
 
 std::variant<TokenStream, ParseError> try_expand_table(const TokenStream& body, Family family,
                                                        bool set) {
-  if (family == Family::SipHash) return family_expansion<SipHashFamily>(body, set);
-  return fast_expansion(body, set, family == Family::Ordered);
+  TreeSink out;
+  if (std::optional<ParseError> e = expand_table_to(out, body, family, set)) return std::move(*e);
+  return out.take();
 }
 
 TokenStream expand_table(const TokenStream& body, Family family, bool set) {
@@ -461,22 +498,24 @@ TokenStream zuk_ordered_set(const TokenStream& body) {
   return expand_table(body, Family::Ordered, true);
 }
 
-TokenStream expand(Mode mode, const TokenStream& input) {
-  switch (mode) {
-    case Mode::Map: return zuk_map(input);
-    case Mode::Set: return zuk_set(input);
-    case Mode::DeriveMap: return derive_wrapper(input, false);
-    case Mode::DeriveSet: return derive_wrapper(input, true);
-    case Mode::FastMap: return zuk_fast_map(input);
-    case Mode::FastSet: return zuk_fast_set(input);
-    case Mode::DeriveFastMap: return derive_wrapper(input, false, Family::Fast);
-    case Mode::DeriveFastSet: return derive_wrapper(input, true, Family::Fast);
-    case Mode::OrderedMap: return zuk_ordered_map(input);
-    case Mode::OrderedSet: return zuk_ordered_set(input);
-    case Mode::DeriveOrderedMap: return derive_wrapper(input, false, Family::Ordered);
-    case Mode::DeriveOrderedSet: return derive_wrapper(input, true, Family::Ordered);
+void expand(Mode mode, const TokenStream& input, TokenSink& out) {
+  const auto m = static_cast<uint32_t>(mode);
+  if (m > static_cast<uint32_t>(Mode::DeriveOrderedSet))
+    throw Panic{"internal error: unknown expansion mode"};
+  // Modes come in fours per family: map, set, derive map, derive set.
+  const auto family = m < 4 ? Family::SipHash : m < 8 ? Family::Fast : Family::Ordered;
+  const bool set = m % 2 == 1;
+  if (m % 4 >= 2) {
+    out.trees(derive_wrapper(input, set, family));
+  } else if (std::optional<ParseError> e = expand_table_to(out, input, family, set)) {
+    out.trees(compile_errors(*e));
   }
-  throw Panic{"internal error: unknown expansion mode"};
+}
+
+TokenStream expand(Mode mode, const TokenStream& input) {
+  TreeSink out;
+  expand(mode, input, out);
+  return out.take();
 }
 
 }  // namespace zuk

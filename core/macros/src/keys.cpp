@@ -99,16 +99,7 @@ std::optional<ParsedKey> from_array(const Expr& array, std::optional<ParseError>
   return ParsedKey{std::move(bytes)};
 }
 
-std::optional<ParsedKey> from_literal(const Expr& e) {
-  const TokenTree& t = e.token();
-  if (const Ident* id = t.ident()) {
-    if (id->text == "true") return ParsedKey{true};
-    if (id->text == "false") return ParsedKey{false};
-    return std::nullopt;
-  }
-  const Literal* lit = t.literal();
-  if (!lit) return std::nullopt;
-  std::string_view text = lit->text;
+std::optional<ParsedKey> from_literal_text(std::string_view text) {
   // String keys are the common case: a literal that starts with `"` or `r` is
   // a string or malformed, and string_value tells which, so one decoding does.
   if (text[0] == '"' || text[0] == 'r') {
@@ -140,6 +131,18 @@ std::optional<ParsedKey> from_literal(const Expr& e) {
     }
     default: return std::nullopt;
   }
+}
+
+std::optional<ParsedKey> from_literal(const Expr& e) {
+  const TokenTree& t = e.token();
+  if (const Ident* id = t.ident()) {
+    if (id->text == "true") return ParsedKey{true};
+    if (id->text == "false") return ParsedKey{false};
+    return std::nullopt;
+  }
+  const Literal* lit = t.literal();
+  if (!lit) return std::nullopt;
+  return from_literal_text(lit->text);
 }
 
 // Wrapping negation of a signed key; every other alternative has none.
@@ -198,6 +201,13 @@ std::optional<ParsedKey> classify(const Expr& expr, std::optional<ParseError>& c
 std::optional<ParsedKey> from_expr(const Expr& expr) {
   std::optional<ParseError> cfg;
   return classify(expr, cfg);
+}
+
+std::optional<ParsedKey> literal_key(std::string_view text, bool negated) {
+  if (text.empty()) return std::nullopt;
+  std::optional<ParsedKey> key = from_literal_text(text);
+  if (key && negated && !negate(*key)) return std::nullopt;
+  return key;
 }
 
 std::variant<ParsedKey, ParseError> classify_key(const Expr& expr) {

@@ -120,7 +120,19 @@ std::optional<lexing::Quoted> decoded(std::string_view text, LiteralKind want) {
 
 }  // namespace
 
+std::optional<std::string_view> plain_string_value(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  std::string_view body = text.substr(1, text.size() - 2);
+  for (char c : body) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == 0 || b >= 0x80 || b == '\\' || b == '\r' || b == '"') return std::nullopt;
+  }
+  return body;
+}
+
 std::optional<std::string> string_value(std::string_view text) {
+  // The common key: the decoder would copy it in one run.
+  if (std::optional<std::string_view> plain = plain_string_value(text)) return std::string(*plain);
   auto q = decoded(text, LiteralKind::Str);
   if (!q) return std::nullopt;
   return std::move(q->value);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -51,5 +52,11 @@ std::optional<ParseError> check_duplicates(std::span<const Entry> entries);
 // Keys of different types with identical encodings can never be told apart
 // by any hash key; reported over the later key, naming the earlier.
 std::optional<ParseError> check_encodings(std::span<const Entry> entries);
+
+// Whether two keys are equal or encode alike: the faults that the two checks
+// above report, for keys known without their expressions.
+bool keys_conflict(std::span<const ParsedKey> keys);
+// The same for text keys given as their text.
+bool keys_conflict(std::span<const std::string_view> texts);
 
 }  // namespace zuk

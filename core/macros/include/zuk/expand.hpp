@@ -10,6 +10,7 @@
 #include "zuk/fast_generator.hpp"
 #include "zuk/generator.hpp"
 #include "zuk/keys.hpp"
+#include "zuk/token_sink.hpp"
 #include "zuk/tokens.hpp"
 
 namespace zuk {
@@ -40,23 +41,58 @@ enum class Family : uint8_t { SipHash, Fast, Ordered };
 // compile_error! { "..." } for every message, at its spans.
 TokenStream compile_errors(const ParseError& error);
 
-// The table expression of entries laid out by their family's search:
+// The Rust type of a key: its kind, and for bytes whether they are an array
+// and how many (byte strings have no type of their own here: `&[u8; N]` or,
+// declared so, `&[u8]`).
+struct KeyType {
+  ParsedKey::Kind kind;
+  bool array = false;
+  size_t length = 0;
+  friend bool operator==(const KeyType&, const KeyType&) = default;
+};
+
+// The entries as the emitter reads them, wherever they came from: a parsed
+// body (the trees of its expressions) or a plain body read straight from the
+// input buffer (input tree numbers).
+class EntryRows {
+ public:
+  virtual ~EntryRows() = default;
+  virtual size_t size() const = 0;
+  virtual KeyType key_type(size_t i) const = 0;
+  virtual void key(TokenSink& out, size_t i) const = 0;
+  virtual void value(TokenSink& out, size_t i) const = 0;
+  // Called for each slot in turn before its entry is written, to fetch what
+  // later slots need.
+  virtual void prefetch_slot(std::span<const size_t> slots, size_t s) const {
+    (void)slots, (void)s;
+  }
+};
+
+// The table expression written into `out`, the one description of the form
+// that every sink shares:
 //   zuk::Map { key: ..u64, disps: zuk::Slice::Static(&[(..u32, ..u32), ...]),
 //              entries: zuk::Slice::Static(&[(key, value), ...]), }
 //   zuk::FastMap { seed: ..u64, pilots: zuk::Slice::<u64>::Static(&[..u64, ...]),
 //                  tags: zuk::Slice::<u8>::Static(&[..u8, ...]),
 //                  entries: zuk::Slice::<(K, _)>::Static(&[(key, value), ...]), }
-// The fast form writes the key type K when the keys fix it (`_` for byte
-// strings, which may stand for `&[u8; N]` or `&[u8]`). Entries go in slot
-// order, each key and value copied from the body. Linear in the entries.
-TokenStream build_map(std::span<const Entry> entries, HashState state);
-TokenStream build_fast_map(std::span<const Entry> entries, const FastState& state);
-// The fast family's table laid out as `ordered` (an ordered map) or not, its
-// keys wrapped in `zuk::IgnoreAsciiCase(..)` when `ignore_ascii_case`:
 //   zuk::OrderedMap { seed, pilots, tags,
 //                     indices: zuk::Slice::<u32>::Static(&[..u32, ...]),
 //                     entries: zuk::Slice::<(K, _)>::Static(&[(key, value), ...]), }
-// with the entries in source order and indices[slot] the entry in the slot.
+// The fast forms write the key type K when the keys fix it (`_` for byte
+// strings, which may stand for `&[u8; N]` or `&[u8]`), as
+// `zuk::IgnoreAsciiCase<K>` with each key wrapped in `zuk::IgnoreAsciiCase(..)`
+// when `fold`. Entries go in slot order, but for the ordered form: source
+// order, with indices[slot] the entry in the slot. A set is
+// `zuk::Set { map: MAP }` (FastSet, OrderedSet). Linear in the entries.
+void emit_table(TokenSink& out, const EntryRows& rows, const HashState& state, bool set);
+void emit_table(TokenSink& out, const EntryRows& rows, const FastState& state, bool ordered,
+                bool set, bool fold);
+
+// The same forms as trees, for parsed entries laid out by their family's
+// search.
+TokenStream build_map(std::span<const Entry> entries, HashState state);
+TokenStream build_fast_map(std::span<const Entry> entries, const FastState& state);
+// The ordered form when `ordered`, keys wrapped when `ignore_ascii_case`.
 TokenStream build_fast_table(std::span<const Entry> entries, const FastState& state, bool ordered,
                              bool ignore_ascii_case);
 // `zuk::Set { map: MAP }`, `zuk::FastSet { map: MAP }` or
@@ -80,7 +116,9 @@ TokenStream zuk_fast_set(const TokenStream& body);
 TokenStream zuk_ordered_map(const TokenStream& body);
 TokenStream zuk_ordered_set(const TokenStream& body);
 
-// Dispatch on the mode. May throw Panic.
+// Dispatch on the mode: the expansion into `out` (compile-error tokens for a
+// parse error), or as trees. May throw Panic.
+void expand(Mode mode, const TokenStream& input, TokenSink& out);
 TokenStream expand(Mode mode, const TokenStream& input);
 
 }  // namespace zuk

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,11 @@ std::optional<ParsedKey> from_expr(const Expr& expr);
 // from_expr with the reason when there is no key: "unsupported key
 // expression" over the expression, or the `#[cfg]` error at the attribute.
 std::variant<ParsedKey, ParseError> classify_key(const Expr& expr);
+
+// What classify_key finds for a lone literal token with this text, or for
+// `-` and the literal when `negated`; nullopt where it finds an error.
+// Throws the same Panic.
+std::optional<ParsedKey> literal_key(std::string_view text, bool negated);
 
 // Whether `e` is an expression with outer attributes before it (the
 // attributed expression is its one child).

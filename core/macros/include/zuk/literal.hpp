@@ -27,6 +27,11 @@ LiteralKind literal_kind(std::string_view text);
 // Values after escape processing; raw literals as written. nullopt when the
 // text is not a well-formed literal of that kind.
 std::optional<std::string> string_value(std::string_view text);
+// The value of a string literal `"..."` of ASCII characters that stand for
+// themselves (no escape, quote, carriage return or NUL), as a view of the
+// text between its quotes; nullopt for every other literal, whose value
+// string_value finds.
+std::optional<std::string_view> plain_string_value(std::string_view text);
 std::optional<std::vector<uint8_t>> byte_string_value(std::string_view text);
 std::optional<char32_t> char_value(std::string_view text);
 std::optional<uint8_t> byte_value(std::string_view text);
