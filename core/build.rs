@@ -5,7 +5,6 @@
 //! `AR`). Sources are read from this package's own directory only, so a
 //! packaged crate builds from exactly what it ships.
 
-use std::collections::{HashMap, HashSet};
 use std::env;
 use std::ffi::OsString;
 use std::fs;
@@ -41,11 +40,14 @@ fn main() {
         let include = root.join(unit).join("include");
         println!("cargo:rerun-if-changed={}", src.display());
         println!("cargo:rerun-if-changed={}", include.display());
-        sources.extend(
-            cpp_files(&src)
-                .into_iter()
-                .filter(|source| codegen || !is_codegen(source)),
-        );
+        let mut unit_sources: Vec<PathBuf> = cpp_files(&src)
+            .into_iter()
+            .filter(|source| codegen || !is_codegen(source))
+            .collect();
+        // Path order within a unit, the units in dependency order: the
+        // order that the unity groups are cut from.
+        unit_sources.sort();
+        sources.extend(unit_sources);
         headers = headers
             .max(newest_header(&src))
             .max(newest_header(&include));
@@ -56,15 +58,12 @@ fn main() {
     println!("cargo:rerun-if-changed={}", runtime.display());
     headers = headers.max(newest_header(&runtime));
     includes.push(runtime);
-    sources.sort();
 
     // The core is compiled as a few unity sources: every translation unit
     // pays about half a second for the standard headers alone, which would
     // be most of the cost of compiling the files one by one. The groups are
-    // balanced by an estimate of their compile cost, counting each of the
-    // core's own headers once per group that includes it.
-    let include_dirs: Vec<&Path> = includes.iter().map(PathBuf::as_path).collect();
-    let groups = unity_groups(&sources, &include_dirs, UNITY_SOURCES);
+    // balanced by an estimate of their compile cost.
+    let groups = unity_groups(&sources, UNITY_SOURCES);
 
     // An object is reused only if the same command built it and it is newer
     // than its sources and every header.
@@ -143,109 +142,28 @@ fn main() {
     println!("cargo:rustc-link-lib={}", runtime);
 }
 
-// Splits the sources into at most `count` groups of similar cost, largest
-// first onto the group that it makes the least costly. A header is parsed,
-// and its templates instantiated, once per group that includes it, so a
-// source costs a group its own weight plus that of the core's headers it
-// includes that the group does not have yet: sources that share headers
-// (the parser's files, the generator's) end up together. Each group keeps
-// path order so that the result does not depend on the order of the
-// directory listing.
-fn unity_groups(sources: &[PathBuf], include_dirs: &[&Path], count: usize) -> Vec<Vec<PathBuf>> {
-    let mut header_weights: HashMap<PathBuf, usize> = HashMap::new();
-    let mut weighted: Vec<(usize, &PathBuf, Vec<PathBuf>)> = sources
-        .iter()
-        .map(|source| {
-            let headers = local_headers(source, include_dirs, &mut header_weights);
-            (weight(&read_source(source)), source, headers)
-        })
-        .collect();
-    weighted.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    struct Group {
-        cost: usize,
-        sources: Vec<PathBuf>,
-        headers: HashSet<PathBuf>,
+// Splits the sources, in path order, into at most `count` runs of similar
+// cost. Neighbours in path order share headers and the templates that those
+// instantiate (the parser's `parser*.cpp`, the lexer's files, the
+// generator's directory), and a header costs once per group that includes
+// it, so cutting the ordered list keeps a family in one group where a
+// scatter by weight alone would compile its headers twice. The result does
+// not depend on the order of the directory listing.
+fn unity_groups(sources: &[PathBuf], count: usize) -> Vec<Vec<PathBuf>> {
+    let weights: Vec<usize> = sources.iter().map(|s| weight(&read_source(s))).collect();
+    let total: usize = weights.iter().sum();
+    let count = count.max(1);
+    let mut groups: Vec<Vec<PathBuf>> = vec![Vec::new(); count];
+    let mut before = 0;
+    for (source, w) in sources.iter().zip(&weights) {
+        // The group whose share of the total holds this source's midpoint.
+        let middle = before + w / 2;
+        let group = (middle * count / total.max(1)).min(count - 1);
+        groups[group].push(source.clone());
+        before += w;
     }
-    let mut groups: Vec<Group> = (0..count.max(1))
-        .map(|_| Group {
-            cost: 0,
-            sources: Vec::new(),
-            headers: HashSet::new(),
-        })
-        .collect();
-    for (weight, source, headers) in weighted {
-        let added = |g: &Group| {
-            let new: usize = headers
-                .iter()
-                .filter(|h| !g.headers.contains(*h))
-                .map(|h| header_weights[h])
-                .sum();
-            g.cost + weight + new
-        };
-        let best = (0..groups.len())
-            .min_by_key(|&i| (added(&groups[i]), i))
-            .expect("at least one group");
-        let group = &mut groups[best];
-        group.cost = added(group);
-        group.sources.push(source.clone());
-        group.headers.extend(headers);
-    }
-    let mut groups: Vec<Vec<PathBuf>> = groups
-        .into_iter()
-        .map(|g| g.sources)
-        .filter(|g| !g.is_empty())
-        .collect();
-    for group in &mut groups {
-        group.sort();
-    }
+    groups.retain(|g| !g.is_empty());
     groups
-}
-
-// The core's own headers that `source` includes, directly or through other
-// headers (`#include "..."` found next to the includer or in an include
-// directory); their weights are recorded in `weights`. Standard headers
-// are left out: every group includes most of them anyway.
-fn local_headers(
-    source: &Path,
-    include_dirs: &[&Path],
-    weights: &mut HashMap<PathBuf, usize>,
-) -> Vec<PathBuf> {
-    let mut found = Vec::new();
-    let mut seen = HashSet::new();
-    let mut stack = vec![(source.to_path_buf(), read_source(source))];
-    while let Some((file, text)) = stack.pop() {
-        for name in quoted_includes(&text) {
-            let here = file.parent().map(|dir| dir.join(name));
-            let header = here
-                .into_iter()
-                .chain(include_dirs.iter().map(|dir| dir.join(name)))
-                .find(|path| path.is_file());
-            if let Some(header) = header {
-                if seen.insert(header.clone()) {
-                    let text = read_source(&header);
-                    weights.insert(header.clone(), weight(&text));
-                    found.push(header.clone());
-                    stack.push((header, text));
-                }
-            }
-        }
-    }
-    found
-}
-
-// The names in the `#include "..."` lines of a C++ text.
-fn quoted_includes(text: &[u8]) -> Vec<&str> {
-    text.split(|&b| b == b'\n')
-        .filter_map(|line| {
-            let line = std::str::from_utf8(line).ok()?.trim_start();
-            let rest = line
-                .strip_prefix('#')?
-                .trim_start()
-                .strip_prefix("include")?;
-            let rest = rest.trim_start().strip_prefix('"')?;
-            rest.split('"').next().filter(|name| !name.is_empty())
-        })
-        .collect()
 }
 
 fn read_source(path: &Path) -> Vec<u8> {
