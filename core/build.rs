@@ -171,11 +171,48 @@ fn read_source(path: &Path) -> Vec<u8> {
 }
 
 // A rough measure of compile cost: library templates (`std::`) dominate it,
-// statements add some, large data tables almost nothing.
+// statements add some, large data tables almost nothing. Names from the
+// library that cost nothing to use (strings and string views, which every
+// unit compiles anyway, integer types, `min`, `max`, `move`) do not count:
+// with them, the lexer's and the literals' text handling would pass for the
+// template-heavy code it is not.
 fn weight(text: &[u8]) -> usize {
-    let uses = text.windows(5).filter(|w| w == b"std::").count();
+    const CHEAP: [&[u8]; 9] = [
+        b"string",
+        b"string_view",
+        b"size_t",
+        b"min",
+        b"max",
+        b"move",
+        b"nullopt",
+        b"int",
+        b"uint",
+    ];
+    let mut templates = 0;
+    let mut at = 0;
+    while let Some(found) = find(&text[at..], b"std::") {
+        let name_start = at + found + 5;
+        let name_len = text[name_start..]
+            .iter()
+            .take_while(|&&b| b.is_ascii_alphanumeric() || b == b'_')
+            .count();
+        let name = &text[name_start..name_start + name_len];
+        // `int8_t` .. `uint64_t` count as `int` / `uint`.
+        let stem = name.strip_suffix(b"_t").map_or(name, |n| {
+            let digits = n.iter().rev().take_while(|b| b.is_ascii_digit()).count();
+            &n[..n.len() - digits]
+        });
+        if !CHEAP.contains(&name) && !CHEAP.contains(&stem) {
+            templates += 1;
+        }
+        at = name_start + name_len;
+    }
     let statements = text.iter().filter(|&&b| b == b';').count();
-    2 * uses + statements / 4 + 10
+    3 * templates + statements / 4 + 10
+}
+
+fn find(haystack: &[u8], needle: &[u8]) -> Option<usize> {
+    haystack.windows(needle.len()).position(|w| w == needle)
 }
 
 fn cpp_files(dir: &Path) -> Vec<PathBuf> {

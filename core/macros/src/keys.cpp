@@ -203,12 +203,11 @@ std::optional<ParsedKey> classify(const Expr& expr, std::optional<ParseError>& c
       break;
     }
   }
-  std::optional<ParsedKey> key;
-  if (e->kind == ExprKind::Array) {
-    key = from_array(*e, cfg);
-  } else if (e->kind == ExprKind::Lit) {
-    key = from_literal(*e);
-  }
+  // Initialised, never assigned: a key's assignment is the costliest part of
+  // the variant to compile.
+  std::optional<ParsedKey> key = e->kind == ExprKind::Array ? from_array(*e, cfg)
+                                 : e->kind == ExprKind::Lit ? from_literal(*e)
+                                                            : std::nullopt;
   if (!key) return std::nullopt;
   for (size_t i = 0; i < negations; ++i) {
     if (!negate(*key)) return std::nullopt;
