@@ -29,8 +29,10 @@ fn main() {
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=AR");
     // The code generators' sources (`codegen*.cpp`) are half of the cost of
-    // compiling the core and of no use to the macros: only the `codegen`
-    // feature, which `zuk_codegen` turns on, compiles them.
+    // compiling the core and of no use to the macros, and so is the lexer,
+    // which reads Rust source text where the macros are handed the
+    // compiler's tokens: only the `codegen` feature, which `zuk_codegen`
+    // turns on, compiles them.
     let codegen = env::var_os("CARGO_FEATURE_CODEGEN").is_some();
     let mut sources = Vec::new();
     let mut includes = Vec::new();
@@ -233,7 +235,9 @@ fn is_cpp(path: &Path) -> bool {
 fn is_codegen(path: &Path) -> bool {
     path.file_name()
         .and_then(|name| name.to_str())
-        .map_or(false, |name| name.starts_with("codegen"))
+        .map_or(false, |name| {
+            name.starts_with("codegen") || name == "lexer.cpp"
+        })
 }
 
 fn modified(path: &Path) -> Option<SystemTime> {
