@@ -44,7 +44,7 @@ fn main() {
         println!("cargo:rerun-if-changed={}", include.display());
         let mut unit_sources: Vec<PathBuf> = cpp_files(&src)
             .into_iter()
-            .filter(|source| codegen || !is_codegen(source))
+            .filter(|source| codegen || !codegen_only(source))
             .collect();
         // Path order within a unit, the units in dependency order: the
         // order that the unity groups are cut from.
@@ -232,7 +232,7 @@ fn is_cpp(path: &Path) -> bool {
     path.extension().map_or(false, |x| x == "cpp")
 }
 
-fn is_codegen(path: &Path) -> bool {
+fn codegen_only(path: &Path) -> bool {
     path.file_name()
         .and_then(|name| name.to_str())
         .map_or(false, |name| {
