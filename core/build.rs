@@ -29,8 +29,10 @@ fn main() {
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=AR");
     // The code generators' sources (`codegen*.cpp`) are half of the cost of
-    // compiling the core and of no use to the macros: only the `codegen`
-    // feature, which `zuk_codegen` turns on, compiles them.
+    // compiling the core and of no use to the macros, and so is the lexer,
+    // which reads Rust source text where the macros are handed the
+    // compiler's tokens: only the `codegen` feature, which `zuk_codegen`
+    // turns on, compiles them.
     let codegen = env::var_os("CARGO_FEATURE_CODEGEN").is_some();
     let mut sources = Vec::new();
     let mut includes = Vec::new();
@@ -40,11 +42,14 @@ fn main() {
         let include = root.join(unit).join("include");
         println!("cargo:rerun-if-changed={}", src.display());
         println!("cargo:rerun-if-changed={}", include.display());
-        sources.extend(
-            cpp_files(&src)
-                .into_iter()
-                .filter(|source| codegen || !is_codegen(source)),
-        );
+        let mut unit_sources: Vec<PathBuf> = cpp_files(&src)
+            .into_iter()
+            .filter(|source| codegen || !codegen_only(source))
+            .collect();
+        // Path order within a unit, the units in dependency order: the
+        // order that the unity groups are cut from.
+        unit_sources.sort();
+        sources.extend(unit_sources);
         headers = headers
             .max(newest_header(&src))
             .max(newest_header(&include));
@@ -55,7 +60,6 @@ fn main() {
     println!("cargo:rerun-if-changed={}", runtime.display());
     headers = headers.max(newest_header(&runtime));
     includes.push(runtime);
-    sources.sort();
 
     // The core is compiled as a few unity sources: every translation unit
     // pays about half a second for the standard headers alone, which would
@@ -140,45 +144,77 @@ fn main() {
     println!("cargo:rustc-link-lib={}", runtime);
 }
 
-// Splits the sources into at most `count` groups of similar cost, largest
-// first onto the lightest group; each group keeps path order so that the
-// result does not depend on the order of the directory listing.
+// Splits the sources, in path order, into at most `count` runs of similar
+// cost. Neighbours in path order share headers and the templates that those
+// instantiate (the parser's `parser*.cpp`, the lexer's files, the
+// generator's directory), and a header costs once per group that includes
+// it, so cutting the ordered list keeps a family in one group where a
+// scatter by weight alone would compile its headers twice. The result does
+// not depend on the order of the directory listing.
 fn unity_groups(sources: &[PathBuf], count: usize) -> Vec<Vec<PathBuf>> {
-    let mut weighted: Vec<(usize, &PathBuf)> = sources
-        .iter()
-        .map(|source| {
-            let text = fs::read(source)
-                .unwrap_or_else(|e| fail(&format!("cannot read {}: {}", source.display(), e)));
-            (weight(&text), source)
-        })
-        .collect();
-    weighted.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let mut groups: Vec<(usize, Vec<PathBuf>)> = vec![(0, Vec::new()); count.max(1)];
-    for (weight, source) in weighted {
-        let lightest = groups
-            .iter_mut()
-            .min_by_key(|g| g.0)
-            .expect("at least one group");
-        lightest.0 += weight;
-        lightest.1.push(source.clone());
+    let weights: Vec<usize> = sources.iter().map(|s| weight(&read_source(s))).collect();
+    let total: usize = weights.iter().sum();
+    let count = count.max(1);
+    let mut groups: Vec<Vec<PathBuf>> = vec![Vec::new(); count];
+    let mut before = 0;
+    for (source, w) in sources.iter().zip(&weights) {
+        // The group whose share of the total holds this source's midpoint.
+        let middle = before + w / 2;
+        let group = (middle * count / total.max(1)).min(count - 1);
+        groups[group].push(source.clone());
+        before += w;
     }
-    let mut groups: Vec<Vec<PathBuf>> = groups
-        .into_iter()
-        .map(|g| g.1)
-        .filter(|g| !g.is_empty())
-        .collect();
-    for group in &mut groups {
-        group.sort();
-    }
+    groups.retain(|g| !g.is_empty());
     groups
 }
 
+fn read_source(path: &Path) -> Vec<u8> {
+    fs::read(path).unwrap_or_else(|e| fail(&format!("cannot read {}: {}", path.display(), e)))
+}
+
 // A rough measure of compile cost: library templates (`std::`) dominate it,
-// statements add some, large data tables almost nothing.
+// statements add some, large data tables almost nothing. Names from the
+// library that cost nothing to use (strings and string views, which every
+// unit compiles anyway, integer types, `min`, `max`, `move`) do not count:
+// with them, the lexer's and the literals' text handling would pass for the
+// template-heavy code it is not.
 fn weight(text: &[u8]) -> usize {
-    let uses = text.windows(5).filter(|w| w == b"std::").count();
+    const CHEAP: [&[u8]; 9] = [
+        b"string",
+        b"string_view",
+        b"size_t",
+        b"min",
+        b"max",
+        b"move",
+        b"nullopt",
+        b"int",
+        b"uint",
+    ];
+    let mut templates = 0;
+    let mut at = 0;
+    while let Some(found) = find(&text[at..], b"std::") {
+        let name_start = at + found + 5;
+        let name_len = text[name_start..]
+            .iter()
+            .take_while(|&&b| b.is_ascii_alphanumeric() || b == b'_')
+            .count();
+        let name = &text[name_start..name_start + name_len];
+        // `int8_t` .. `uint64_t` count as `int` / `uint`.
+        let stem = name.strip_suffix(b"_t").map_or(name, |n| {
+            let digits = n.iter().rev().take_while(|b| b.is_ascii_digit()).count();
+            &n[..n.len() - digits]
+        });
+        if !CHEAP.contains(&name) && !CHEAP.contains(&stem) {
+            templates += 1;
+        }
+        at = name_start + name_len;
+    }
     let statements = text.iter().filter(|&&b| b == b';').count();
-    2 * uses + statements / 4 + 10
+    3 * templates + statements / 4 + 10
+}
+
+fn find(haystack: &[u8], needle: &[u8]) -> Option<usize> {
+    haystack.windows(needle.len()).position(|w| w == needle)
 }
 
 fn cpp_files(dir: &Path) -> Vec<PathBuf> {
@@ -196,10 +232,12 @@ fn is_cpp(path: &Path) -> bool {
     path.extension().map_or(false, |x| x == "cpp")
 }
 
-fn is_codegen(path: &Path) -> bool {
+fn codegen_only(path: &Path) -> bool {
     path.file_name()
         .and_then(|name| name.to_str())
-        .map_or(false, |name| name.starts_with("codegen"))
+        .map_or(false, |name| {
+            name.starts_with("codegen") || name == "lexer.cpp"
+        })
 }
 
 fn modified(path: &Path) -> Option<SystemTime> {

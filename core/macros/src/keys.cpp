@@ -47,6 +47,31 @@ ParsedKey::Value int_key(size_t which, u128 bits) {
   }
 }
 
+// Calls f on the key's alternative. std::visit over a variant this wide
+// goes through a generated table of function pointers, costly to compile and
+// opaque to the inliner; a switch is neither.
+template <class Value, class F>
+decltype(auto) visit_key_value(Value& v, F f) {
+  static_assert(std::variant_size_v<std::remove_const_t<Value>> == 14);
+  switch (v.index()) {
+    case 0: return f(*std::get_if<0>(&v));
+    case 1: return f(*std::get_if<1>(&v));
+    case 2: return f(*std::get_if<2>(&v));
+    case 3: return f(*std::get_if<3>(&v));
+    case 4: return f(*std::get_if<4>(&v));
+    case 5: return f(*std::get_if<5>(&v));
+    case 6: return f(*std::get_if<6>(&v));
+    case 7: return f(*std::get_if<7>(&v));
+    case 8: return f(*std::get_if<8>(&v));
+    case 9: return f(*std::get_if<9>(&v));
+    case 10: return f(*std::get_if<10>(&v));
+    case 11: return f(*std::get_if<11>(&v));
+    case 12: return f(*std::get_if<12>(&v));
+    case 13: return f(*std::get_if<13>(&v));
+    default: throw std::bad_variant_access();
+  }
+}
+
 u128 parse_or_panic(std::string_view digits, unsigned bits) {
   std::optional<u128> v = parse_unsigned(digits, bits);
   if (!v) throw Panic{std::string(kOverflowPanic)};
@@ -147,20 +172,18 @@ std::optional<ParsedKey> from_literal(const Expr& e) {
 
 // Wrapping negation of a signed key; every other alternative has none.
 bool negate(ParsedKey& k) {
-  return std::visit(
-      [](auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, int8_t> || std::is_same_v<T, int16_t> ||
-                      std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
-                      std::is_same_v<T, __int128>) {
-          using U = std::make_unsigned_t<T>;
-          v = static_cast<T>(static_cast<U>(U{0} - static_cast<U>(v)));
-          return true;
-        } else {
-          return false;
-        }
-      },
-      k.value);
+  return visit_key_value(k.value, [](auto& v) {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, int8_t> || std::is_same_v<T, int16_t> ||
+                  std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                  std::is_same_v<T, __int128>) {
+      using U = std::make_unsigned_t<T>;
+      v = static_cast<T>(static_cast<U>(U{0} - static_cast<U>(v)));
+      return true;
+    } else {
+      return false;
+    }
+  });
 }
 
 // Classification proper. A `#[cfg]` met on the way, reading left to right,
@@ -183,12 +206,11 @@ std::optional<ParsedKey> classify(const Expr& expr, std::optional<ParseError>& c
       break;
     }
   }
-  std::optional<ParsedKey> key;
-  if (e->kind == ExprKind::Array) {
-    key = from_array(*e, cfg);
-  } else if (e->kind == ExprKind::Lit) {
-    key = from_literal(*e);
-  }
+  // Initialised, never assigned: a key's assignment is the costliest part of
+  // the variant to compile.
+  std::optional<ParsedKey> key = e->kind == ExprKind::Array ? from_array(*e, cfg)
+                                 : e->kind == ExprKind::Lit ? from_literal(*e)
+                                                            : std::nullopt;
   if (!key) return std::nullopt;
   for (size_t i = 0; i < negations; ++i) {
     if (!negate(*key)) return std::nullopt;
@@ -222,13 +244,13 @@ std::variant<ParsedKey, ParseError> classify_key(const Expr& expr) {
 }
 
 void zuk_hash(const ParsedKey& k, SipHasher13& h) {
-  std::visit([&h](const auto& v) { zuk_hash(v, h); }, k.value);
+  visit_key_value(k.value, [&h](const auto& v) { zuk_hash(v, h); });
 }
 void zuk_hash(const Key& k, SipHasher13& h) { zuk_hash(k.parsed, h); }
 void zuk_hash(const Entry& e, SipHasher13& h) { zuk_hash(e.key, h); }
 
 uint64_t fast_hash(const ParsedKey& k, uint64_t seed) {
-  return std::visit([seed](const auto& v) { return fast_hash(v, seed); }, k.value);
+  return visit_key_value(k.value, [seed](const auto& v) { return fast_hash(v, seed); });
 }
 uint64_t fast_hash(const Key& k, uint64_t seed) { return fast_hash(k.parsed, seed); }
 uint64_t fast_hash(const Entry& e, uint64_t seed) { return fast_hash(e.key, seed); }

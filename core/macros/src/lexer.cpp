@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "keywords.hpp"
 #include "lexing.hpp"
@@ -65,7 +68,16 @@ struct Failure {
   size_t offset, end;
 };
 
-[[noreturn]] void fail(size_t offset, std::string message, size_t end = 0) {
+// Cold and out of line, the message joined from its parts here: the
+// lexing loop then carries no string building on its error paths.
+[[noreturn, gnu::cold, gnu::noinline]] void fail(size_t offset, std::string_view message,
+                                                 size_t end = 0) {
+  throw Failure{std::string(message), offset, end};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void fail_parts(
+    size_t offset, std::initializer_list<std::string_view> parts, size_t end = 0) {
+  std::string message;
+  for (std::string_view part : parts) message += part;
   throw Failure{std::move(message), offset, end};
 }
 
@@ -134,7 +146,8 @@ class Lexer {
     while (pos_ < s_.size()) step();
     if (stack_.size() > 1) {
       const Frame& f = stack_.back();
-      fail(f.begin, std::string("unclosed delimiter `") + open_char(f.delimiter) + "`");
+      const char open = open_char(f.delimiter);
+      fail_parts(f.begin, {"unclosed delimiter `", {&open, 1}, "`"});
     }
     return std::move(stack_.back().stream);
   }
@@ -169,7 +182,7 @@ class Lexer {
       } else if (is_id_start(u.ch)) {
         ident(start);
       } else {
-        fail(start, "unknown start of token: " + shown(u.ch));
+        fail_parts(start, {"unknown start of token: ", shown(u.ch)});
       }
       return;
     }
@@ -223,7 +236,7 @@ class Lexer {
     if (c >= '0' && c <= '9') return number(start);
     if (is_id_start(static_cast<unsigned char>(c))) return ident(start);
     if (is_punct_char(c)) return punct(start);
-    fail(start, "unknown start of token: " + shown(static_cast<unsigned char>(c)));
+    fail_parts(start, {"unknown start of token: ", shown(static_cast<unsigned char>(c))});
   }
 
   // ---- delimiters
@@ -236,9 +249,9 @@ class Lexer {
 
   void close(Delimiter d) {
     const char ch = s_[pos_];
-    if (depth() == 0) fail(pos_, std::string("unexpected closing delimiter: `") + ch + "`");
+    if (depth() == 0) fail_parts(pos_, {"unexpected closing delimiter: `", {&ch, 1}, "`"});
     if (stack_.back().delimiter != d) {
-      fail(pos_, std::string("mismatched closing delimiter: `") + ch + "`");
+      fail_parts(pos_, {"mismatched closing delimiter: `", {&ch, 1}, "`"});
     }
     Frame f = std::move(stack_.back());
     stack_.pop_back();
@@ -261,7 +274,7 @@ class Lexer {
     // Since the 2021 edition a name glued to a quote or `#` is a reserved prefix.
     char next = at(pos_);
     if (next == '#' || next == '"' || next == '\'') {
-      fail(start, "prefix `" + std::string(s_.substr(start, pos_ - start)) + "` is unknown", pos_);
+      fail_parts(start, {"prefix `", s_.substr(start, pos_ - start), "` is unknown"}, pos_);
     }
     push(Ident{TokenText(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
@@ -270,8 +283,7 @@ class Lexer {
     size_t name = start + 2;
     pos_ = ident_end(name + char_at(name).len);
     std::string_view n = s_.substr(name, pos_ - name);
-    if (!detail::can_be_raw(n))
-      fail(start, "`" + std::string(n) + "` cannot be a raw identifier", pos_);
+    if (!detail::can_be_raw(n)) fail_parts(start, {"`", n, "` cannot be a raw identifier"}, pos_);
     push(Ident{TokenText(s_.substr(start, pos_ - start)), span(start, pos_)});
   }
 
@@ -354,15 +366,15 @@ class Lexer {
     if (at(pos_) != '"') {
       Utf8Char bad = char_at(pos_);
       if (bad.len == 0) fail(start, "unterminated raw string", s_.size());
-      fail(pos_, "found invalid character; only `#` is allowed in raw string delimitation: " +
-                     shown(bad.ch));
+      fail_parts(pos_, {"found invalid character; only `#` is allowed in raw string delimitation: ",
+                        shown(bad.ch)});
     }
     if (hashes > 255) {
-      fail(start,
-           "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but "
-           "found " +
-               std::to_string(hashes),
-           pos_);
+      fail_parts(start,
+                 {"too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, "
+                  "but found ",
+                  std::to_string(hashes)},
+                 pos_);
     }
     ++pos_;
     for (;;) {
@@ -387,8 +399,7 @@ class Lexer {
     if (first.ch == 'r' && second == '#' && is_id_start(char_at(start + 3).ch)) {
       pos_ = ident_end(start + 3);
       std::string_view n = s_.substr(start + 3, pos_ - start - 3);
-      if (!detail::can_be_raw(n))
-        fail(start, "`" + std::string(n) + "` cannot be a raw lifetime", pos_);
+      if (!detail::can_be_raw(n)) fail_parts(start, {"`", n, "` cannot be a raw lifetime"}, pos_);
     } else {
       pos_ = ident_end(name + first.len);
       // `'ab'`: a character literal with more than one character, which
@@ -413,12 +424,12 @@ class Lexer {
       if (n.empty_exponent) fail(start, "expected at least one digit in exponent", pos_);
       if (n.base != 10) {
         const char* name = n.base == 16 ? "hexadecimal" : n.base == 8 ? "octal" : "binary";
-        fail(start, std::string(name) + " float literal is not supported", pos_);
+        fail_parts(start, {name, " float literal is not supported"}, pos_);
       }
     } else if (n.base == 2 || n.base == 8) {
       for (size_t i = start + 2; i < n.end; ++i) {
         if (s_[i] != '_' && static_cast<unsigned>(s_[i] - '0') >= n.base) {
-          fail(i, "invalid digit for a base " + std::to_string(n.base) + " literal");
+          fail_parts(i, {"invalid digit for a base ", std::to_string(n.base), " literal"});
         }
       }
     }

@@ -85,8 +85,8 @@ std::optional<Span> first_token(const TokenStream& stream, uint32_t from) {
 
 // ---- errors and token tests ----
 
-void ExprParser::fail(Span s, std::string msg) {
-  throw ParseFailure{ParseError::at(s, std::move(msg))};
+void ExprParser::fail(Span s, std::string_view msg) {
+  throw ParseFailure{ParseError::at(s, std::string(msg))};
 }
 
 void ExprParser::expected(Cursor& c, std::string_view what) {

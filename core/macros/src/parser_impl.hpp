@@ -54,11 +54,13 @@ class ExprParser {
   std::optional<Span> unread_;  // first leftover in a None group
   bool in_cast_ = false;        // parsing the type of `as`
 
-  [[noreturn]] void fail(Span s, std::string msg);
+  // The error paths: cold and out of line, so that the parsing code around
+  // them builds no messages of its own.
+  [[noreturn, gnu::cold]] void fail(Span s, std::string_view msg);
   // "expected X" at the token found, or "unexpected end of input, expected X"
   // where the stream ends.
-  [[noreturn]] void expected(Cursor& c, std::string_view what);
-  [[noreturn]] void too_deep(Cursor& c);
+  [[noreturn, gnu::cold]] void expected(Cursor& c, std::string_view what);
+  [[noreturn, gnu::cold]] void too_deep(Cursor& c);
   void note_leftover(Cursor& inner);
 
   Expr* make(ExprKind kind, Cursor& c, uint32_t begin) {

@@ -88,7 +88,7 @@ class BodyDecoder {
       Utf8Char u = decode_utf8(body_, i);
       if (u.ch == '\r') return fail(i, "bare CR not allowed in raw string");
       if (u.ch >= 0x80 && !rules_.unicode_chars) {
-        return fail(i, std::string("non-ASCII character in ") + noun(rules_.kind, true));
+        return fail(i, "non-ASCII character in ", noun(rules_.kind, true));
       }
       if (u.ch == 0 && rules_.kind == LiteralKind::CStr) return fail(i, kNul);
       out_.value.append(body_.substr(i, u.len));
@@ -136,11 +136,13 @@ class BodyDecoder {
                                          : "bare CR not allowed in string, use `\\r` instead");
       }
       if (rules_.single && (u.ch == '\n' || u.ch == '\t' || u.ch == '\'')) {
-        return fail(start, std::string(rules_.kind == LiteralKind::Byte ? "byte" : "character") +
-                               " constant must be escaped: `" + shown(u.ch) + "`");
+        return fail_shown(start,
+                          rules_.kind == LiteralKind::Byte ? "byte constant must be escaped: "
+                                                           : "character constant must be escaped: ",
+                          u.ch);
       }
       if (u.ch >= 0x80 && !rules_.unicode_chars) {
-        return fail(start, std::string("non-ASCII character in ") + noun(rules_.kind, false));
+        return fail(start, "non-ASCII character in ", noun(rules_.kind, false));
       }
       if (u.ch == 0 && rules_.kind == LiteralKind::CStr) return fail(start, kNul);
       out_.value.append(body_.substr(start, u.len));
@@ -158,11 +160,13 @@ class BodyDecoder {
   static constexpr const char* kNul = "null characters in C string literals are not supported";
 
   // The escape whose backslash is at `start`; `i` is just past the backslash.
-  bool escape(size_t start, size_t& i) {
+  // Out of line: the decoding loop stays small, and most literals have no
+  // escape at all.
+  [[gnu::noinline]] bool escape(size_t start, size_t& i) {
     Utf8Char e = decode_utf8(body_, i);
     if (e.len == 0) return fail(start, "invalid trailing slash in literal");
     i += e.len;
-    char32_t value;
+    char32_t value = 0;
     switch (e.ch) {
       case 'n': value = '\n'; break;
       case 'r': value = '\r'; break;
@@ -178,8 +182,7 @@ class BodyDecoder {
           if (h.len == 0) return fail(start, "numeric character escape is too short");
           d = hex_value(h.ch);
           if (d < 0) {
-            return fail(start,
-                        "invalid character in numeric character escape: `" + shown(h.ch) + "`");
+            return fail_shown(start, "invalid character in numeric character escape: ", h.ch);
           }
           i += h.len;
         }
@@ -199,7 +202,7 @@ class BodyDecoder {
       case 'u':
         if (!unicode(start, i, value)) return false;
         break;
-      default: return fail(start, "unknown character escape: `" + shown(e.ch) + "`");
+      default: return fail_shown(start, "unknown character escape: ", e.ch);
     }
     if (value == 0 && rules_.kind == LiteralKind::CStr) return fail(start, kNul);
     append_utf8(out_.value, value);
@@ -215,7 +218,7 @@ class BodyDecoder {
     if (first.ch == '_') return fail(start, "invalid start of unicode escape: `_`");
     if (first.ch == '}') return fail(start, "empty unicode escape");
     int d = hex_value(first.ch);
-    if (d < 0) return fail(start, "invalid character in unicode escape: `" + shown(first.ch) + "`");
+    if (d < 0) return fail_shown(start, "invalid character in unicode escape: ", first.ch);
     i += first.len;
     uint32_t v = static_cast<uint32_t>(d);
     int n_digits = 1;
@@ -226,7 +229,7 @@ class BodyDecoder {
       if (u.ch == '_') continue;
       if (u.ch == '}') break;
       d = hex_value(u.ch);
-      if (d < 0) return fail(start, "invalid character in unicode escape: `" + shown(u.ch) + "`");
+      if (d < 0) return fail_shown(start, "invalid character in unicode escape: ", u.ch);
       // Past six digits the value is wrong anyway; stop before it overflows.
       if (++n_digits <= 6) v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -242,13 +245,23 @@ class BodyDecoder {
     return true;
   }
 
-  bool fail(size_t offset, std::string message) {
-    out_.error = std::move(message);
+  // The message is built here, out of line and cold, from its parts: the
+  // error paths then cost the decoding loop nothing, and the compiler
+  // little.
+  [[gnu::cold, gnu::noinline]] bool fail(size_t offset, std::string_view message,
+                                         std::string_view more = {}) {
+    out_.error.assign(message);
+    out_.error.append(more);
     out_.error_offset = base_ + offset;
     return false;
   }
-  bool fail_at_token(std::string message) {
-    out_.error = std::move(message);
+  // "MESSAGE`C`", the character as shown.
+  [[gnu::cold, gnu::noinline]] bool fail_shown(size_t offset, std::string_view message,
+                                               char32_t c) {
+    return fail(offset, message, "`" + shown(c) + "`");
+  }
+  [[gnu::cold, gnu::noinline]] bool fail_at_token(std::string_view message) {
+    fail(0, message);
     out_.error_offset = 0;
     return false;
   }
@@ -261,12 +274,22 @@ class BodyDecoder {
 
 }  // namespace
 
+namespace {
+
+// Marks the literal as malformed as a whole (offset 0).
+[[gnu::cold, gnu::noinline]] void malformed_quoted(Quoted& q, std::string_view message) {
+  q.kind = LiteralKind::Other;
+  q.error.assign(message);
+  q.error_offset = 0;
+}
+
+}  // namespace
+
 Quoted decode_quoted(std::string_view text) {
   Quoted q;
-  auto fail = [&](std::string message) {
-    q.kind = LiteralKind::Other;
-    q.error = std::move(message);
-    q.error_offset = 0;
+  // Every return hands back `q` itself, so that it is built in place.
+  auto fail = [&q](std::string_view message) -> Quoted& {
+    malformed_quoted(q, message);
     return q;
   };
   size_t p = 0;

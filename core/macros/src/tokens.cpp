@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <ostream>
 
 namespace zuk {
 
@@ -33,8 +32,6 @@ std::string TokenText::cat(std::string_view a, std::string_view b) {
   out.append(b);
   return out;
 }
-
-std::ostream& operator<<(std::ostream& os, const TokenText& t) { return os << t.view(); }
 
 // --------------------------------------------------------- TokenStream --
 

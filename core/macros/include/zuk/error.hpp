@@ -35,27 +35,22 @@ enum class ErrorKind : uint8_t {
   NoAsciiCase,      // a key without ASCII case in a table that ignores it
 };
 
+// The builders are out of line and cold: they run only on the error path,
+// and inlined, every call site would build the message vector itself.
 struct ParseError {
   std::vector<ErrorMessage> messages;
   ErrorKind kind = ErrorKind::Syntax;
 
-  static ParseError at(Span span, std::string text, ErrorKind kind = ErrorKind::Syntax) {
-    return over(span, span, std::move(text), kind);
-  }
-  static ParseError over(Span start, Span end, std::string text,
-                         ErrorKind kind = ErrorKind::Syntax) {
-    return ParseError{{ErrorMessage{std::move(text), start, end}}, kind};
-  }
+  [[gnu::cold]] static ParseError at(Span span, std::string text,
+                                     ErrorKind kind = ErrorKind::Syntax);
+  [[gnu::cold]] static ParseError over(Span start, Span end, std::string text,
+                                       ErrorKind kind = ErrorKind::Syntax);
 };
 
 // The message of every nesting limit: "WHAT nested too deeply (more than
 // LIMIT levels)".
-inline std::string nested_too_deeply_message(std::string_view what, uint32_t limit) {
-  return std::string(what) + " nested too deeply (more than " + std::to_string(limit) + " levels)";
-}
-inline ParseError nested_too_deeply(Span at, std::string_view what, uint32_t limit) {
-  return ParseError::at(at, nested_too_deeply_message(what, limit), ErrorKind::NestedTooDeeply);
-}
+[[gnu::cold]] std::string nested_too_deeply_message(std::string_view what, uint32_t limit);
+[[gnu::cold]] ParseError nested_too_deeply(Span at, std::string_view what, uint32_t limit);
 
 // Thrown inside the parser only; the grammar entry points catch it and hand
 // the error back as a value.

@@ -174,7 +174,13 @@ class TokenText {
   alignas(8) unsigned char b_[16];
 };
 
-std::ostream& operator<<(std::ostream& os, const TokenText& t);
+// For test output. A template, so that only the code that prints compiles
+// the stream headers.
+template <class Char, class Traits>
+std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& os,
+                                             const TokenText& t) {
+  return os << t.view();
+}
 
 class TokenTree;
 
