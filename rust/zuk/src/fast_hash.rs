@@ -83,10 +83,7 @@ pub const fn letters(w: u64) -> u64 {
     let x = w & (0x5f * ONES);
     let at_least_a = x + (0x80 - b'A' as u64) * ONES;
     let above_z = x + (0x80 - b'Z' as u64 - 1) * ONES;
-    // The ASCII test reads `w` alone, so it is ready by the time the sums
-    // are: one step less between a query and its hash.
-    let ascii = !w & (0x80 * ONES);
-    ((at_least_a ^ above_z) & ascii) >> 2
+    ((at_least_a ^ above_z) & !w & (0x80 * ONES)) >> 2
 }
 
 /// The bytes of `w` with `A` to `Z` turned into `a` to `z`, every other byte
@@ -150,18 +147,26 @@ pub fn find_folded<'a>(
     probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
 ) -> Option<usize> {
     let len = q.len();
-    // The length classes of text keys from the most common on, each told
-    // by one comparison: 4 to 8 bytes, 9 to 16, more, fewer.
-    let (index, equal) = if len.wrapping_sub(4) <= 8 - 4 {
-        // Two overlapping halves, as `short_word` reads them.
-        let shift = (8 * len as u32).wrapping_sub(32);
-        let word = |s: &[u8]| word32(s) | word32(&s[len - 4..]) << shift;
-        let v = word(q);
-        let l = letters(v);
-        let f = v | l;
-        let (index, k) = probe(hash_word(f, len, seed))?;
-        (index, k.len() == len && word(k) | l == f)
-    } else if len.wrapping_sub(9) <= 16 - 9 {
+    // The classes as the hash has them: up to 8 bytes (4 to 8 from two
+    // halves, fewer byte by byte), 9 to 16, more.
+    let (index, equal) = if len <= 8 {
+        if len >= 4 {
+            // Two overlapping halves, as `short_word` reads them.
+            let shift = (8 * len as u32).wrapping_sub(32);
+            let word = |s: &[u8]| word32(s) | word32(&s[len - 4..]) << shift;
+            let v = word(q);
+            let l = letters(v);
+            let f = v | l;
+            let (index, k) = probe(hash_word(f, len, seed))?;
+            (index, k.len() == len && word(k) | l == f)
+        } else {
+            let v = short_word(q);
+            let l = letters(v);
+            let f = v | l;
+            let (index, k) = probe(hash_word(f, len, seed))?;
+            (index, k.len() == len && short_word(k) | l == f)
+        }
+    } else if len <= 16 {
         let (a, b) = (word64(q), word64(&q[len - 8..]));
         let (la, lb) = (letters(a), letters(b));
         let (fa, fb) = (a | la, b | lb);
@@ -169,15 +174,9 @@ pub fn find_folded<'a>(
         let equal =
             k.len() == len && ((word64(k) | la) ^ fa) | ((word64(&k[len - 8..]) | lb) ^ fb) == 0;
         (index, equal)
-    } else if len > 16 {
+    } else {
         let (index, k) = probe(hash_bytes_folded(q, seed))?;
         (index, eq_folded(k, q))
-    } else {
-        let v = short_word(q);
-        let l = letters(v);
-        let f = v | l;
-        let (index, k) = probe(hash_word(f, len, seed))?;
-        (index, k.len() == len && short_word(k) | l == f)
     };
     if equal {
         Some(index)
