@@ -95,15 +95,17 @@ pub const fn fold_word(w: u64) -> u64 {
 }
 
 /// Whether the words `k` and `q` hold the same bytes but for ASCII case:
-/// they may differ only in bit 5, and only where `q` holds a letter.
+/// they may differ only in bit 5, and only where `q` holds a letter. With
+/// `f = q | letters(q)` at hand, as a lookup has it for the hash, that is
+/// `k | letters(q) == f`.
 #[inline(always)]
 fn same_folded(k: u64, q: u64) -> bool {
-    (k ^ q) & !letters(q) == 0
+    let l = letters(q);
+    k | l == q | l
 }
 
 /// `k.eq_ignore_ascii_case(q)`, a word at a time, the words read as the
-/// folded hash reads the query's: once both are inlined into a lookup, the
-/// compiler computes the query's words and letters once for both.
+/// folded hash reads the query's.
 #[inline(always)]
 #[must_use]
 pub fn eq_folded(k: &[u8], q: &[u8]) -> bool {
@@ -112,17 +114,19 @@ pub fn eq_folded(k: &[u8], q: &[u8]) -> bool {
         return false;
     }
     if len > 16 {
-        let mut i = 0;
-        while len - i > 16 {
-            if !same_folded(word64(&k[i..]), word64(&q[i..]))
-                || !same_folded(word64(&k[i + 8..]), word64(&q[i + 8..]))
+        // Whole blocks, then the last 16 bytes, which may overlap the last
+        // block; `chunks_exact` and the tails need no bounds checks.
+        let blocks = k.chunks_exact(16).zip(q.chunks_exact(16));
+        for (kb, qb) in blocks.take((len - 1) / 16) {
+            if !(same_folded(word64(kb), word64(qb))
+                & same_folded(word64(&kb[8..]), word64(&qb[8..])))
             {
                 return false;
             }
-            i += 16;
         }
-        return same_folded(word64(&k[len - 16..]), word64(&q[len - 16..]))
-            & same_folded(word64(&k[len - 8..]), word64(&q[len - 8..]));
+        let (kt, qt) = (&k[len - 16..], &q[len - 16..]);
+        return same_folded(word64(kt), word64(qt))
+            & same_folded(word64(&kt[8..]), word64(&qt[8..]));
     }
     if len > 8 {
         return same_folded(word64(k), word64(q))
@@ -134,7 +138,8 @@ pub fn eq_folded(k: &[u8], q: &[u8]) -> bool {
 /// The lookup in a table that ignores ASCII case, from the query `q` on:
 /// `probe` takes the folded hash to the index and bytes of the one key that
 /// may match. Within each length class the query's words and letters are
-/// computed once, for the hash and the comparison both.
+/// computed once, for the hash and the comparison both, and the stored key's
+/// words are read as the query's, without testing its length class again.
 #[inline(always)]
 pub fn find_folded<'a>(
     q: &[u8],
@@ -142,25 +147,39 @@ pub fn find_folded<'a>(
     probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
 ) -> Option<usize> {
     let len = q.len();
-    let same = |k: u64, q: u64, letters: u64| (k ^ q) & !letters == 0;
-    let found = if len <= 8 {
-        let v = short_word(q);
-        let l = letters(v);
-        let (index, k) = probe(hash_word(v | l, len, seed))?;
-        (index, k.len() == len && same(short_word(k), v, l))
+    // The classes as the hash has them: up to 8 bytes (4 to 8 from two
+    // halves, fewer byte by byte), 9 to 16, more.
+    let (index, equal) = if len <= 8 {
+        if len >= 4 {
+            // Two overlapping halves, as `short_word` reads them.
+            let shift = (8 * len as u32).wrapping_sub(32);
+            let word = |s: &[u8]| word32(s) | word32(&s[len - 4..]) << shift;
+            let v = word(q);
+            let l = letters(v);
+            let f = v | l;
+            let (index, k) = probe(hash_word(f, len, seed))?;
+            (index, k.len() == len && word(k) | l == f)
+        } else {
+            let v = short_word(q);
+            let l = letters(v);
+            let f = v | l;
+            let (index, k) = probe(hash_word(f, len, seed))?;
+            (index, k.len() == len && short_word(k) | l == f)
+        }
     } else if len <= 16 {
         let (a, b) = (word64(q), word64(&q[len - 8..]));
         let (la, lb) = (letters(a), letters(b));
-        let (index, k) = probe(hash_pair(a | la, b | lb, len, seed))?;
+        let (fa, fb) = (a | la, b | lb);
+        let (index, k) = probe(hash_pair(fa, fb, len, seed))?;
         let equal =
-            k.len() == len && { same(word64(k), a, la) & same(word64(&k[len - 8..]), b, lb) };
+            k.len() == len && ((word64(k) | la) ^ fa) | ((word64(&k[len - 8..]) | lb) ^ fb) == 0;
         (index, equal)
     } else {
         let (index, k) = probe(hash_bytes_folded(q, seed))?;
         (index, eq_folded(k, q))
     };
-    if found.1 {
-        Some(found.0)
+    if equal {
+        Some(index)
     } else {
         None
     }
