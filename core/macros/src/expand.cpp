@@ -399,6 +399,30 @@ void emit_table(TokenSink& s, const EntryRows& rows, const FastState& state, boo
 
 namespace {
 
+template <class Key>
+void emit_keys_table(TokenSink& out, const EntryRows& rows, std::span<const Key> keys,
+                     Family family, bool set) {
+  if (family == Family::SipHash) {
+    emit_table(out, rows, generate_table<SipHashFamily>(keys), set);
+  } else {
+    emit_table(out, rows, generate_table<FastFamily>(keys), family == Family::Ordered, set, false);
+  }
+}
+
+}  // namespace
+
+void emit_table(TokenSink& out, const EntryRows& rows, std::span<const ParsedKey> keys,
+                Family family, bool set) {
+  emit_keys_table(out, rows, keys, family, set);
+}
+
+void emit_table(TokenSink& out, const EntryRows& rows, std::span<const std::string_view> keys,
+                Family family, bool set) {
+  emit_keys_table(out, rows, keys, family, set);
+}
+
+namespace {
+
 // The table of a body of the family into `out`, or its parse error.
 std::optional<ParseError> expand_table_to(TokenSink& out, const TokenStream& body, Family family,
                                           bool set) {

@@ -191,11 +191,7 @@ std::optional<bridge::EncodedBuffer> plain_table(const PlainRows& rows, std::spa
   // The expected size is a guess that costs nothing when too big: the pages
   // it does not reach are never touched.
   bridge::BufferSink out(trees, input_size + input_size / 4 + 256);
-  if (family == Family::SipHash) {
-    emit_table(out, rows, generate_table<SipHashFamily>(keys), set);
-  } else {
-    emit_table(out, rows, generate_table<FastFamily>(keys), family == Family::Ordered, set, false);
-  }
+  emit_table(out, rows, keys, family, set);
   return out.take();
 }
 

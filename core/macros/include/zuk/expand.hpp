@@ -87,6 +87,13 @@ class EntryRows {
 void emit_table(TokenSink& out, const EntryRows& rows, const HashState& state, bool set);
 void emit_table(TokenSink& out, const EntryRows& rows, const FastState& state, bool ordered,
                 bool set, bool fold);
+// The table of these keys, laid out by the family's search (the fast and
+// ordered forms case-sensitive), into `out`. Defined beside the general
+// path's, so that the search is instantiated for keys in one place.
+void emit_table(TokenSink& out, const EntryRows& rows, std::span<const ParsedKey> keys,
+                Family family, bool set);
+void emit_table(TokenSink& out, const EntryRows& rows, std::span<const std::string_view> keys,
+                Family family, bool set);
 
 // The same forms as trees, for parsed entries laid out by their family's
 // search.
