@@ -177,13 +177,35 @@ const ParsedKey& body_key_of(const Entry& e) { return e.key.parsed; }
 const ParsedKey& body_key_of(const ParsedKey& k) { return k; }
 std::string_view body_key_of(std::string_view k) { return k; }
 
-// With `fold` (a table that ignores ASCII case), keys are compared and their
-// encodings matched as folded. T is Entry, ParsedKey or a text key's
-// std::string_view.
+// A list of keys as find_key_faults reads it, behind function pointers, so
+// that its pass is compiled once for entries, keys and texts alike; the
+// indirect calls cost little beside the hash and the cache misses.
+struct KeyList {
+  const void* keys;
+  size_t size;
+  KeyEncoding (*encoding)(const void* keys, size_t i);
+  // Whether keys a and b are the same key (see same_key).
+  bool (*same)(const void* keys, size_t a, size_t b, bool fold);
+};
+
+// T is Entry, ParsedKey or a text key's std::string_view.
 template <class T>
-KeyFaults find_key_faults(std::span<const T> entries, bool fold = false) {
+KeyList key_list(std::span<const T> keys) {
+  return KeyList{keys.data(), keys.size(),
+                 [](const void* all, size_t i) {
+                   return KeyEncoding(body_key_of(static_cast<const T*>(all)[i]));
+                 },
+                 [](const void* all, size_t a, size_t b, bool fold) {
+                   const T* k = static_cast<const T*>(all);
+                   return same_key(body_key_of(k[a]), body_key_of(k[b]), fold);
+                 }};
+}
+
+// With `fold` (a table that ignores ASCII case), keys are compared and their
+// encodings matched as folded.
+KeyFaults find_key_faults(const KeyList& keys, bool fold = false) {
   KeyFaults faults;
-  const size_t n = entries.size();
+  const size_t n = keys.size;
   // Past 32-bit indexes there is only the entry count's error to give.
   if (n < 2 || n >= UINT32_MAX) return faults;
   size_t capacity = 16;
@@ -206,14 +228,13 @@ KeyFaults find_key_faults(std::span<const T> entries, bool fold = false) {
   constexpr size_t kAhead = 16;
   uint64_t ahead[kAhead];
   auto hash_of = [&](size_t k) {
-    uint64_t h = KeyEncoding(body_key_of(entries[k])).hash(fold);
+    uint64_t h = keys.encoding(keys.keys, k).hash(fold);
     __builtin_prefetch(&table[h & mask]);
     return h;
   };
   for (size_t k = 0; k < std::min(n, kAhead); ++k) ahead[k] = hash_of(k);
   for (size_t j = 0; j < n; ++j) {
-    const auto& key = body_key_of(entries[j]);
-    KeyEncoding enc(key);
+    const KeyEncoding enc = keys.encoding(keys.keys, j);
     const uint64_t h = ahead[j % kAhead];
     if (j + kAhead < n) ahead[j % kAhead] = hash_of(j + kAhead);
     const auto tag = static_cast<uint32_t>(h >> 32);
@@ -225,13 +246,13 @@ KeyFaults find_key_faults(std::span<const T> entries, bool fold = false) {
       }
       if (slot.tag != tag) continue;
       const size_t first = slot.first_plus_one - 1;
-      const KeyEncoding first_enc(body_key_of(entries[first]));
+      const KeyEncoding first_enc = keys.encoding(keys.keys, first);
       if (fold ? !first_enc.folded_equal(enc) : !(first_enc == enc)) continue;
       if (!faults.clash) faults.clash = std::pair{first, j};
       if (next.empty()) next.assign(n, kEndOfChain);
       size_t member = first;
       for (;;) {
-        if (same_key(body_key_of(entries[member]), key, fold)) {
+        if (keys.same(keys.keys, member, j, fold)) {
           faults.duplicate = j;
           return faults;
         }
@@ -277,7 +298,7 @@ ParseError clash_error(std::span<const Entry> entries, std::pair<size_t, size_t>
 // rule, and the slot arithmetic's size bound.
 std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> entries,
                                      const TableOptions& options) {
-  KeyFaults faults = find_key_faults(entries, options.ignore_ascii_case);
+  KeyFaults faults = find_key_faults(key_list(entries), options.ignore_ascii_case);
   if (faults.duplicate) return duplicate_error(entries, *faults.duplicate);
   if (faults.clash) return clash_error(entries, *faults.clash);
   std::optional<Span> leftover = p.first_unread();
@@ -337,22 +358,22 @@ std::optional<ParseError> check_entry_count(size_t count, const Expr& last) {
 }
 
 bool keys_conflict(std::span<const ParsedKey> keys) {
-  KeyFaults faults = find_key_faults(keys);
+  KeyFaults faults = find_key_faults(key_list(keys));
   return faults.duplicate || faults.clash;
 }
 
 bool keys_conflict(std::span<const std::string_view> texts) {
-  return find_key_faults(texts).duplicate.has_value();
+  return find_key_faults(key_list(texts)).duplicate.has_value();
 }
 
 std::optional<ParseError> check_duplicates(std::span<const Entry> entries) {
-  KeyFaults faults = find_key_faults(entries);
+  KeyFaults faults = find_key_faults(key_list(entries));
   if (faults.duplicate) return duplicate_error(entries, *faults.duplicate);
   return std::nullopt;
 }
 
 std::optional<ParseError> check_encodings(std::span<const Entry> entries) {
-  KeyFaults faults = find_key_faults(entries);
+  KeyFaults faults = find_key_faults(key_list(entries));
   if (faults.clash) return clash_error(entries, *faults.clash);
   return std::nullopt;
 }

@@ -46,6 +46,36 @@ std::optional<HashState> try_generate_hash(std::span<const T> entries, uint64_t 
   return try_generate_hash_from(hashes, key);
 }
 
+namespace detail {
+
+// Entry i's hash under a candidate key, and the search of one table, behind
+// function pointers: the candidate loop is then compiled once per kind of
+// hash word and table instead of once per family and entry type. One
+// indirect call per entry and attempt is nothing beside the hash itself.
+template <class Hash>
+struct EntryHasher {
+  const void* entries;
+  Hash (*hash)(const void* entries, size_t i, uint64_t key);
+};
+
+template <class State, class Hash>
+State generate_table_with(size_t n, EntryHasher<Hash> entries,
+                          std::optional<State> (*search)(std::span<const Hash>, uint64_t),
+                          uint64_t max_attempts) {
+  if (n > UINT32_MAX) throw Panic{"failed to solve ZUK"};
+  CandidateStream candidates;
+  std::vector<Hash> hashes(n);
+  for (uint64_t attempt = 0; attempt < max_attempts; ++attempt) {
+    const uint64_t key = candidates.next();
+    for (size_t i = 0; i < n; ++i) hashes[i] = entries.hash(entries.entries, i, key);
+    if (std::optional<State> state = search(std::span<const Hash>(hashes), key))
+      return std::move(*state);
+  }
+  throw Panic{"failed to solve ZUK"};
+}
+
+}  // namespace detail
+
 // The search over candidates, for any table family: F::hash(entry, key) gives
 // an entry's hash under one candidate key, F::search(hashes, key) lays out
 // one table under it or fails. Each attempt hashes every entry afresh.
@@ -55,16 +85,12 @@ std::optional<HashState> try_generate_hash(std::span<const T> entries, uint64_t 
 // when the table would be too large for 32-bit slot numbers.
 template <class F, class T>
 typename F::State generate_table(std::span<const T> entries, uint64_t max_attempts = kMaxAttempts) {
-  if (entries.size() > UINT32_MAX) throw Panic{"failed to solve ZUK"};
-  CandidateStream candidates;
-  std::vector<typename F::Hash> hashes(entries.size());
-  for (uint64_t attempt = 0; attempt < max_attempts; ++attempt) {
-    const uint64_t key = candidates.next();
-    for (size_t i = 0; i < entries.size(); ++i) hashes[i] = F::hash(entries[i], key);
-    if (auto state = F::search(std::span<const typename F::Hash>(hashes), key))
-      return std::move(*state);
-  }
-  throw Panic{"failed to solve ZUK"};
+  const detail::EntryHasher<typename F::Hash> hasher{
+      entries.data(), [](const void* all, size_t i, uint64_t key) {
+        return F::hash(static_cast<const T*>(all)[i], key);
+      }};
+  return detail::generate_table_with<typename F::State>(entries.size(), hasher, &F::search,
+                                                        max_attempts);
 }
 
 // The zuk_map! family: SipHash-1-3 words and displacement pairs.
