@@ -16,6 +16,7 @@
 
 using namespace zuk;
 using namespace zuk::fuzz;
+using zuk::test_support::encode_input;
 using namespace zuk::bridge;
 
 namespace {

@@ -23,6 +23,7 @@
 
 using namespace zuk;
 using namespace zuk::fuzz;
+using zuk::test_support::encode_input;
 
 namespace {
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     if (!literals) {
       zuk::fuzz::invisible_groups(l->stream);
       std::vector<uint8_t> buf{mode};
-      std::vector<uint8_t> body = zuk::fuzz::encode_input(l->stream);
+      std::vector<uint8_t> body = zuk::test_support::encode_input(l->stream);
       buf.insert(buf.end(), body.begin(), body.end());
       write(buf);
       continue;

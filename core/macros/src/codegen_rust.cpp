@@ -65,31 +65,6 @@ std::string char_literal(char32_t c) {
   return out;
 }
 
-std::string byte_string_literal(std::span<const uint8_t> bytes) {
-  std::string out = "b\"";
-  for (uint8_t b : bytes) {
-    switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (b >= 0x20 && b < 0x7F) {
-          out += static_cast<char>(b);
-        } else {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\x";
-          out += kHex[b >> 4];
-          out += kHex[b & 15];
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
 std::string decimal(u128 v) {
   char buf[40];
   char* p = buf + sizeof buf;
@@ -108,7 +83,7 @@ std::string literal_of(const ParsedKey& key, const KeyType& type) {
         if constexpr (std::is_same_v<T, std::string>) {
           return str_literal(v);
         } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-          if (type.bytes != BytesForm::Array) return byte_string_literal(v);
+          if (type.bytes != BytesForm::Array) return quote_byte_string(v);
           std::string out = "[";
           for (size_t i = 0; i < v.size(); ++i) {
             if (i) out += ", ";

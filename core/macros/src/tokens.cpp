@@ -204,7 +204,11 @@ std::string TokenTree::to_string() const {
   return out;
 }
 
-std::string quote_string(std::string_view s) {
+namespace {
+
+// `"..."` with the escapes both quoting forms share; bytes from 0x80 up are
+// escaped only in a byte string, where they stand for themselves.
+std::string escaped_literal(std::string_view s, bool escape_non_ascii) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
@@ -217,10 +221,11 @@ std::string quote_string(std::string_view s) {
       case '\t': out += "\\t"; break;
       case '\0': out += "\\0"; break;
       default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
+        if (c < 0x20 || c == 0x7f || (escape_non_ascii && c >= 0x80)) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\x";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
         } else {
           out += static_cast<char>(c);
         }
@@ -228,6 +233,16 @@ std::string quote_string(std::string_view s) {
   }
   out += '"';
   return out;
+}
+
+}  // namespace
+
+std::string quote_string(std::string_view s) { return escaped_literal(s, false); }
+
+std::string quote_byte_string(std::span<const uint8_t> bytes) {
+  return "b" +
+         escaped_literal(
+             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), true);
 }
 
 }  // namespace zuk

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input_buffer.hpp"
 #include "test_support.hpp"
 #include "zuk/bridge_codec.hpp"
 #include "zuk/expand.hpp"
@@ -19,30 +20,7 @@ namespace {
 constexpr Mode kTableModes[] = {Mode::Map,     Mode::Set,        Mode::FastMap,
                                 Mode::FastSet, Mode::OrderedMap, Mode::OrderedSet};
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// The input buffer the shim would send for the stream.
-void encode(const TokenStream& s, std::vector<uint8_t>& out) {
-  for (const TokenTree& t : s) {
-    if (const Group* g = t.group()) {
-      out.push_back(bridge::kGroup);
-      out.push_back(static_cast<uint8_t>(g->delimiter));
-      encode(g->stream, out);
-      out.push_back(bridge::kEnd);
-    } else if (const Punct* p = t.punct()) {
-      out.push_back(bridge::kPunct);
-      out.push_back(static_cast<uint8_t>(p->ch));
-      out.push_back(static_cast<uint8_t>(p->spacing));
-    } else {
-      std::string_view text = t.ident() ? t.ident()->text : t.literal()->text;
-      out.push_back(t.ident() ? bridge::kIdent : bridge::kLiteral);
-      put32(out, static_cast<uint32_t>(text.size()));
-      out.insert(out.end(), text.begin(), text.end());
-    }
-  }
-}
+using test_support::put32;
 
 struct Input {
   std::vector<uint8_t> buffer;
@@ -52,7 +30,7 @@ struct Input {
 
 Input input_of(std::string_view body) {
   Input in;
-  encode(test_support::lex_ok(body).stream, in.buffer);
+  in.buffer = test_support::encode_input(test_support::lex_ok(body).stream);
   auto decoded = bridge::decode_input(in.buffer);
   auto& d = std::get<bridge::DecodedInput>(decoded);
   in.trees = d.stream;

@@ -385,5 +385,7 @@ void write_group(const Group& g, std::string& out,
 // Quoted Rust string literal text for `s` (escapes quotes, backslashes and
 // control characters).
 std::string quote_string(std::string_view s);
+// The same for a byte string, `b"..."`: bytes from 0x80 up escaped too.
+std::string quote_byte_string(std::span<const uint8_t> bytes);
 
 }  // namespace zuk

@@ -1,5 +1,6 @@
 // The input buffer of the token bridge (format in bridge.h) written from a
-// stream, independently of the codec under test.
+// stream, independently of the codec under test (unit tests and fuzz
+// harnesses alike).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "zuk/bridge_codec.hpp"
 #include "zuk/tokens.hpp"
 
-namespace zuk::fuzz {
+namespace zuk::test_support {
 
 inline void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -44,4 +45,4 @@ inline std::vector<uint8_t> encode_input(const TokenStream& top) {
   return out;
 }
 
-}  // namespace zuk::fuzz
+}  // namespace zuk::test_support
