@@ -64,11 +64,7 @@ void check_table(std::span<const Entry> entries, const FastState& st, bool fold 
 // No two keys of a table that ignores case are equal but for it: each has
 // an ASCII case, and the folded encodings of two keys of one kind differ.
 void check_folded_keys(std::span<const Entry> entries) {
-  auto text = [](const ParsedKey& k) -> std::string {
-    if (const auto* s = std::get_if<std::string>(&k.value)) return *s;
-    const auto& b = std::get<std::vector<uint8_t>>(k.value);
-    return std::string(b.begin(), b.end());
-  };
+  auto text = [](const ParsedKey& k) { return k.bytes(); };
   // Quadratic, so only for the bodies a fuzzer makes small.
   if (entries.size() > 64) return;
   for (size_t i = 0; i < entries.size(); ++i) {

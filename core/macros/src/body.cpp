@@ -83,22 +83,15 @@ std::vector<Entry> parse_list(Parser& p, size_t most, const TableOptions& option
 class KeyEncoding {
  public:
   explicit KeyEncoding(const ParsedKey& k) {
-    std::visit(
-        [this](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<uint8_t>>) {
-            data_ = reinterpret_cast<const unsigned char*>(v.data());
-            size_ = v.size();
-          } else {
-            using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
-            auto x = static_cast<u128>(static_cast<U>(v));
-            for (size_t i = 0; i < sizeof(U); ++i)
-              buf_[i] = static_cast<unsigned char>(x >> (8 * i));
-            data_ = buf_;
-            size_ = sizeof(U);
-          }
-        },
-        k.value);
+    if (k.has_bytes()) {
+      data_ = reinterpret_cast<const unsigned char*>(k.bytes().data());
+      size_ = k.bytes().size();
+      return;
+    }
+    const u128 x = k.bits();
+    size_ = ParsedKey::scalar_width(k.kind());
+    for (size_t i = 0; i < size_; ++i) buf_[i] = static_cast<unsigned char>(x >> (8 * i));
+    data_ = buf_;
   }
   // A text key's encoding is its bytes.
   explicit KeyEncoding(std::string_view text)

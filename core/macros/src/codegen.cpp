@@ -222,22 +222,11 @@ uint64_t fast_hash_folded(const Encoded& k, uint64_t seed) {
 
 // The encoding of a classified key, as zuk_hash writes it.
 std::string encoding_of(const ParsedKey& k) {
-  return std::visit(
-      [](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          return v;
-        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-          return std::string(v.begin(), v.end());
-        } else {
-          using U = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
-          auto x = static_cast<u128>(static_cast<std::make_unsigned_t<U>>(static_cast<U>(v)));
-          std::string out(sizeof(U), '\0');
-          for (size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<char>(x >> (8 * i));
-          return out;
-        }
-      },
-      k.value);
+  if (k.has_bytes()) return std::string(k.bytes());
+  const u128 x = k.bits();
+  std::string out(ParsedKey::scalar_width(k.kind()), '\0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(x >> (8 * i));
+  return out;
 }
 
 // Calls duplicate(later, earlier) for every key equal to an earlier one,
@@ -720,11 +709,11 @@ bool Generator::add_entry(std::string_view key, const std::string_view* value) {
 bool Generator::add_value(const ParsedKey& key, std::string_view value) {
   Impl& im = *impl_;
   if (key.kind() == Kind::Str &&
-      lexing::invalid_utf8_offset(std::get<std::string>(key.value)) != std::string_view::npos) {
+      lexing::invalid_utf8_offset(key.bytes()) != std::string_view::npos) {
     throw Panic{"internal error: a string key that is not UTF-8"};
   }
   if (key.kind() == Kind::Char) {
-    char32_t c = std::get<char32_t>(key.value);
+    const auto c = static_cast<char32_t>(key.bits());
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) throw Panic{"internal error: not a char"};
   }
   // Without a valid key type the literal's form is unknown; the entry fails

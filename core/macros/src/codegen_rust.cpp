@@ -77,35 +77,33 @@ std::string decimal(u128 v) {
 
 // The key's literal for a table of `type`.
 std::string literal_of(const ParsedKey& key, const KeyType& type) {
-  return std::visit(
-      [&](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          return str_literal(v);
-        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-          if (type.bytes != BytesForm::Array) return quote_byte_string(v);
-          std::string out = "[";
-          for (size_t i = 0; i < v.size(); ++i) {
-            if (i) out += ", ";
-            out += std::to_string(v[i]);
-          }
-          return out + "]";
-        } else if constexpr (std::is_same_v<T, char32_t>) {
-          return char_literal(v);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          return v ? "true" : "false";
-        } else {
-          const char* suffix = kTypeNames[key.value.index()];
-          using U = std::make_unsigned_t<T>;
-          auto bits = static_cast<U>(v);
-          if constexpr (std::is_signed_v<T>) {
-            // The most negative value reads back as itself: 128i8 is -128.
-            if (v < 0) return "-" + decimal(static_cast<U>(U{0} - bits)) + suffix;
-          }
-          return decimal(bits) + suffix;
-        }
-      },
-      key.value);
+  return key.visit([&](const auto& v) -> std::string {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, std::string>) {
+      return str_literal(v);
+    } else if constexpr (std::is_same_v<T, std::span<const uint8_t>>) {
+      if (type.bytes != BytesForm::Array) return quote_byte_string(v);
+      std::string out = "[";
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ", ";
+        out += std::to_string(v[i]);
+      }
+      return out + "]";
+    } else if constexpr (std::is_same_v<T, char32_t>) {
+      return char_literal(v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return v ? "true" : "false";
+    } else {
+      const char* suffix = kTypeNames[static_cast<size_t>(key.kind())];
+      using U = std::make_unsigned_t<T>;
+      auto bits = static_cast<U>(v);
+      if constexpr (std::is_signed_v<T>) {
+        // The most negative value reads back as itself: 128i8 is -128.
+        if (v < 0) return "-" + decimal(static_cast<U>(U{0} - bits)) + suffix;
+      }
+      return decimal(bits) + suffix;
+    }
+  });
 }
 
 // ----------------------------------------------------------- emission --

@@ -125,7 +125,7 @@ class ParsedRows final : public EntryRows {
     KeyType t{k.parsed.kind()};
     if (t.kind == ParsedKey::Kind::Bytes && written_as_array(*k.expr)) {
       t.array = true;
-      t.length = std::get<std::vector<uint8_t>>(k.parsed.value).size();
+      t.length = k.parsed.bytes().size();
     }
     return t;
   }

@@ -20,57 +20,15 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// Integer suffixes in the order keys are matched against them; the index is
-// the ParsedKey ordinal minus I8.
+// Integer suffixes in the order keys are matched against them, with their
+// widths and kinds.
 constexpr std::string_view kIntSuffixes[] = {"i8", "i16", "i32", "i64", "i128",
                                              "u8", "u16", "u32", "u64", "u128"};
 constexpr unsigned kIntBits[] = {8, 16, 32, 64, 128, 8, 16, 32, 64, 128};
-
-template <class T>
-ParsedKey::Value int_value(u128 bits) {
-  // Signed widths reinterpret the unsigned bit pattern as two's complement.
-  return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
-}
-
-ParsedKey::Value int_key(size_t which, u128 bits) {
-  switch (which) {
-    case 0: return int_value<int8_t>(bits);
-    case 1: return int_value<int16_t>(bits);
-    case 2: return int_value<int32_t>(bits);
-    case 3: return int_value<int64_t>(bits);
-    case 4: return int_value<__int128>(bits);
-    case 5: return int_value<uint8_t>(bits);
-    case 6: return int_value<uint16_t>(bits);
-    case 7: return int_value<uint32_t>(bits);
-    case 8: return int_value<uint64_t>(bits);
-    default: return static_cast<u128>(bits);
-  }
-}
-
-// Calls f on the key's alternative. std::visit over a variant this wide
-// goes through a generated table of function pointers, costly to compile and
-// opaque to the inliner; a switch is neither.
-template <class Value, class F>
-decltype(auto) visit_key_value(Value& v, F f) {
-  static_assert(std::variant_size_v<std::remove_const_t<Value>> == 14);
-  switch (v.index()) {
-    case 0: return f(*std::get_if<0>(&v));
-    case 1: return f(*std::get_if<1>(&v));
-    case 2: return f(*std::get_if<2>(&v));
-    case 3: return f(*std::get_if<3>(&v));
-    case 4: return f(*std::get_if<4>(&v));
-    case 5: return f(*std::get_if<5>(&v));
-    case 6: return f(*std::get_if<6>(&v));
-    case 7: return f(*std::get_if<7>(&v));
-    case 8: return f(*std::get_if<8>(&v));
-    case 9: return f(*std::get_if<9>(&v));
-    case 10: return f(*std::get_if<10>(&v));
-    case 11: return f(*std::get_if<11>(&v));
-    case 12: return f(*std::get_if<12>(&v));
-    case 13: return f(*std::get_if<13>(&v));
-    default: throw std::bad_variant_access();
-  }
-}
+constexpr ParsedKey::Kind kIntKinds[] = {
+    ParsedKey::Kind::I8,   ParsedKey::Kind::I16, ParsedKey::Kind::I32, ParsedKey::Kind::I64,
+    ParsedKey::Kind::I128, ParsedKey::Kind::U8,  ParsedKey::Kind::U16, ParsedKey::Kind::U32,
+    ParsedKey::Kind::U64,  ParsedKey::Kind::U128};
 
 u128 parse_or_panic(std::string_view digits, unsigned bits) {
   std::optional<u128> v = parse_unsigned(digits, bits);
@@ -149,7 +107,7 @@ std::optional<ParsedKey> from_literal_text(std::string_view text) {
       if (!i) return std::nullopt;
       for (size_t k = 0; k < std::size(kIntSuffixes); ++k) {
         if (i->suffix == kIntSuffixes[k]) {
-          return ParsedKey{int_key(k, parse_or_panic(i->digits, kIntBits[k]))};
+          return ParsedKey{kIntKinds[k], parse_or_panic(i->digits, kIntBits[k])};
         }
       }
       return std::nullopt;
@@ -170,20 +128,15 @@ std::optional<ParsedKey> from_literal(const Expr& e) {
   return from_literal_text(lit->text);
 }
 
-// Wrapping negation of a signed key; every other alternative has none.
+// Wrapping negation of a signed key; every other kind has none.
 bool negate(ParsedKey& k) {
-  return visit_key_value(k.value, [](auto& v) {
-    using T = std::decay_t<decltype(v)>;
-    if constexpr (std::is_same_v<T, int8_t> || std::is_same_v<T, int16_t> ||
-                  std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
-                  std::is_same_v<T, __int128>) {
-      using U = std::make_unsigned_t<T>;
-      v = static_cast<T>(static_cast<U>(U{0} - static_cast<U>(v)));
-      return true;
-    } else {
-      return false;
-    }
-  });
+  using Kind = ParsedKey::Kind;
+  const Kind kind = k.kind();
+  if (kind != Kind::I8 && kind != Kind::I16 && kind != Kind::I32 && kind != Kind::I64 &&
+      kind != Kind::I128)
+    return false;
+  k = ParsedKey{kind, u128{0} - k.bits()};
+  return true;
 }
 
 // Classification proper. A `#[cfg]` met on the way, reading left to right,
@@ -206,8 +159,6 @@ std::optional<ParsedKey> classify(const Expr& expr, std::optional<ParseError>& c
       break;
     }
   }
-  // Initialised, never assigned: a key's assignment is the costliest part of
-  // the variant to compile.
   std::optional<ParsedKey> key = e->kind == ExprKind::Array ? from_array(*e, cfg)
                                  : e->kind == ExprKind::Lit ? from_literal(*e)
                                                             : std::nullopt;
@@ -244,21 +195,19 @@ std::variant<ParsedKey, ParseError> classify_key(const Expr& expr) {
 }
 
 void zuk_hash(const ParsedKey& k, SipHasher13& h) {
-  visit_key_value(k.value, [&h](const auto& v) { zuk_hash(v, h); });
+  k.visit([&h](const auto& v) { zuk_hash(v, h); });
 }
 void zuk_hash(const Key& k, SipHasher13& h) { zuk_hash(k.parsed, h); }
 void zuk_hash(const Entry& e, SipHasher13& h) { zuk_hash(e.key, h); }
 
 uint64_t fast_hash(const ParsedKey& k, uint64_t seed) {
-  return visit_key_value(k.value, [seed](const auto& v) { return fast_hash(v, seed); });
+  return k.visit([seed](const auto& v) { return fast_hash(v, seed); });
 }
 uint64_t fast_hash(const Key& k, uint64_t seed) { return fast_hash(k.parsed, seed); }
 uint64_t fast_hash(const Entry& e, uint64_t seed) { return fast_hash(e.key, seed); }
 
 uint64_t fast_hash_folded(const ParsedKey& k, uint64_t seed) {
-  if (const auto* s = std::get_if<std::string>(&k.value)) return fast_hash_folded(*s, seed);
-  if (const auto* b = std::get_if<std::vector<uint8_t>>(&k.value))
-    return fast_hash_folded(std::span<const uint8_t>(*b), seed);
+  if (k.has_bytes()) return fast_hash_folded(k.bytes(), seed);
   throw Panic{"internal error: a key without ASCII case in a table that ignores it"};
 }
 uint64_t fast_hash_folded(const Key& k, uint64_t seed) { return fast_hash_folded(k.parsed, seed); }

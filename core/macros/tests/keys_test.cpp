@@ -38,7 +38,7 @@ struct KeyCase {
   std::variant<ParsedKey, std::string> expected;
 };
 
-ParsedKey key(ParsedKey::Value v) { return ParsedKey{std::move(v)}; }
+ParsedKey key(ParsedKey k) { return k; }
 std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(FromExpr, ClassifiesEveryKeyForm) {
