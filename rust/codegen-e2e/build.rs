@@ -1,5 +1,5 @@
-//! Generates, with zuk_codegen: a 200,000-entry map and a 200,000-key set
-//! (src/keys.rs), tables of keys given as values that need escaping, and
+//! Generates, with zuk_codegen: a 200,000-entry map, a 200,000-key set and
+//! a 200,000-entry ordered map (src/keys.rs), tables of keys given as values that need escaping, and
 //! one table per section of tools/tests/fixtures/kinds.tsv, both as
 //! zuk_codegen writes it and as zuk_map!/zuk_set! over the same keys.
 
@@ -141,11 +141,19 @@ fn large(out: &Path) -> Result<()> {
     for i in 0..keys::LARGE {
         set.entry_key(&keys::int_key(i))?;
     }
+    // Over 65,536 entries, the ordered table's large layout: entries in
+    // source order, an index per slot.
+    let mut ordered = zuk_codegen::Map::with_family("u64", "u32", zuk_codegen::Family::Ordered);
+    for i in 0..keys::LARGE {
+        ordered.entry_key(&keys::int_key(i), &i.to_string())?;
+    }
     let text = format!(
         "pub static MAP: zuk::Map<&'static str, u32> = {};\n\
-         pub static SET: zuk::Set<u64> = {};\n",
+         pub static SET: zuk::Set<u64> = {};\n\
+         pub static ORDERED: zuk::OrderedMap<u64, u32> = {};\n",
         map.build()?,
-        set.build()?
+        set.build()?,
+        ordered.build()?
     );
     fs::write(out.join("large.rs"), text)?;
     Ok(())

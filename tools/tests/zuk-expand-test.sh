@@ -52,7 +52,7 @@ expect derive-map 0 'macro_rules ! proc_macro_call_1 { () => { zuk :: Map { key 
 
 input="'x'"
 expect fast-set 0 "zuk :: FastSet { map : zuk :: FastMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [79u8]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }" '' fast-set
-expect ordered-set 0 "zuk :: OrderedSet { map : zuk :: OrderedMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [79u8]) , indices : zuk :: Slice :: < u32 > :: Static (& [0u32]) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }" '' ordered-set
+expect ordered-set 0 "zuk :: OrderedSet { map : zuk :: OrderedMap { seed : 3213172566270843353u64 , pilots : zuk :: Slice :: < u64 > :: Static (& [0u64]) , tags : zuk :: Slice :: < u8 > :: Static (& [79u8]) , order : zuk :: Slice :: < u16 > :: Static (& [0u16]) , positions : zuk :: Slice :: < u16 > :: Static (& [0u16]) , indices : zuk :: Slice :: < u32 > :: Static (& []) , entries : zuk :: Slice :: < (char , _) > :: Static (& [('x' , ())]) , } }" '' ordered-set
 
 input='"a" => 1'
 expect pretty-fast-map 0 'zuk::FastMap {

@@ -2,8 +2,9 @@
 # Checks zuk-gen --lang c++: the tables of cpp/e2e/tables (every key kind,
 # and keys that ignore ASCII case) have the layout of the Rust output for
 # the same keys, family by family: the same hash key or seed, displacements
-# or pilots and tags, entry indices (ordered), and entries in slot order (in
-# input order for an ordered table); the fast tables also match
+# or pilots and tags, the position of each slot's entry (ordered), and the
+# entries in slot order (a C++ ordered table holds them in input order, so
+# they are read through its indices); the fast tables also match
 # zuk_fast_map!'s. Then faults and usage errors of the C++ mode, those of
 # ignoring case as the Rust output has them. The end-to-end program
 # (scripts/cpp-package-check) compiles and checks the same tables.
@@ -33,17 +34,28 @@ rust_array() {
   [ "$rest" = "$1" ] && return
   grep -oE "[0-9]+$3" <<<"${rest%%];*}" | sed "s/$3\$//" | tr '\n' ' '
 }
-# seed|pilots|tags|indices|values of a fast or ordered table, from zuk-gen's
-# Rust output and from a C++ header.
+# seed|pilots|tags|positions|values of a fast or ordered table, the values
+# in slot order, from zuk-gen's Rust output (an ordered table of these sizes
+# has its entries in slot order and each slot's position in ZUK_POSITIONS)
+# and from a C++ header (an ordered one: entries in input order, each
+# slot's in indices[]).
 rust_fast() {
   printf '%s|%s|%s|%s|%s' "$(grep -oE 'seed: [0-9]+' <<<"$1" | grep -oE '[0-9]+')" \
     "$(rust_array "$1" ZUK_PILOTS u64)" "$(rust_array "$1" ZUK_TAGS u8)" \
-    "$(rust_array "$1" ZUK_INDICES u32)" "$(rust_values <<<"${1#*ZUK_ENTRIES}")"
+    "$(rust_array "$1" ZUK_POSITIONS u16)" "$(rust_values <<<"${1#*ZUK_ENTRIES}")"
+}
+# The words of $2 in the order of the positions $1 (none: as they are).
+in_slots() {
+  [ -z "$1" ] && { printf '%s' "$2"; return; }
+  awk -v idx="$1" -v vals="$2" 'BEGIN { n = split(idx, p, " "); split(vals, v, " ")
+    for (i = 1; i <= n; i++) printf "%s ", v[p[i] + 1] }'
 }
 cpp_fast() {
+  local indices
+  indices="$(numbers_in 'indices\[\]' '^};' <<<"$1")"
   printf '%s|%s|%s|%s|%s' "$(grep -oE '_layout\{[0-9]+' <<<"$1" | grep -oE '[0-9]+')" \
     "$(numbers_in 'pilots\[\]' '^};' <<<"$1")" "$(numbers_in 'tags\[\]' '^};' <<<"$1")" \
-    "$(numbers_in 'indices\[\]' '^};' <<<"$1")" "$(cpp_values <<<"$1")"
+    "$indices" "$(in_slots "$indices" "$(cpp_values <<<"$1")")"
 }
 
 for file in "$tables"/*.tsv; do

@@ -154,7 +154,8 @@ expect empty 0 'pub static NONE: zuk::Set<u8> = {
 
 # ---- the fast and ordered families ------------------------------------------
 # Keys that ignore ASCII case: duplicates fold, the keys are wrapped, an
-# ordered table keeps its input order (indices per slot, entries as given).
+# ordered table keeps its input order (the slot of each entry, and the
+# position of each slot's entry).
 input="\"Host\"${T}1
 \"Accept\"${T}2
 \"HOST\"${T}3"
@@ -165,16 +166,19 @@ input="\"Host\"${T}1
 expect ordered-ignore-case 0 'pub static H: zuk::OrderedMap<zuk::IgnoreAsciiCase<&'"'"'static str>, u8> = {
     static ZUK_PILOTS: [u64; 1] = [1u64];
     static ZUK_TAGS: [u8; 2] = [223u8, 119u8];
-    static ZUK_INDICES: [u32; 2] = [1u32, 0u32];
+    static ZUK_ORDER: [u16; 2] = [1u16, 0u16];
+    static ZUK_POSITIONS: [u16; 2] = [1u16, 0u16];
     static ZUK_ENTRIES: [(zuk::IgnoreAsciiCase<&str>, u8); 2] = [
-        (zuk::IgnoreAsciiCase("Host"), 1),
         (zuk::IgnoreAsciiCase("Accept"), 2),
+        (zuk::IgnoreAsciiCase("Host"), 1),
     ];
     zuk::OrderedMap {
         seed: 3213172566270843353u64,
         pilots: zuk::Slice::Static(&ZUK_PILOTS),
         tags: zuk::Slice::Static(&ZUK_TAGS),
-        indices: zuk::Slice::Static(&ZUK_INDICES),
+        order: zuk::Slice::Static(&ZUK_ORDER),
+        positions: zuk::Slice::Static(&ZUK_POSITIONS),
+        indices: zuk::Slice::Static(&[]),
         entries: zuk::Slice::Static(&ZUK_ENTRIES),
     }
 };' map --key-type '&str' --value-type u8 --family ordered --ignore-ascii-case --name H

@@ -503,6 +503,8 @@ impl Bench {
                 seed: ordered.seed,
                 pilots: Slice::Static(Vec::leak(ordered.pilots.to_vec())),
                 tags: Slice::Static(Vec::leak(ordered.tags.to_vec())),
+                order: Slice::Static(Vec::leak(ordered.order.to_vec())),
+                positions: Slice::Static(Vec::leak(ordered.positions.to_vec())),
                 indices: Slice::Static(Vec::leak(ordered.indices.to_vec())),
                 entries: Slice::Static(Vec::leak(
                     ordered

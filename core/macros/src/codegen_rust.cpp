@@ -341,8 +341,9 @@ void literal_array(Output& output, const char* name, const char* type, size_t co
 }
 
 // The fast family's table expression, in the form of write_table: statics
-// for the pilots, tags, (ordered) the slots' entry indices and the entries
-// (in slot order, or in source order for an ordered table), then the table.
+// for the pilots, tags, (ordered) the source order and positions or the
+// slots' entry indices, and the entries (in slot order, or in source order
+// for a large ordered table), then the table, as the macros lay it out.
 // Keys that ignore ASCII case go in `zuk::IgnoreAsciiCase(..)`.
 void write_fast_table(Output& output, const Names& n, Table table, std::string_view element,
                       const FastState& state, std::span<const Texts> texts, bool ordered,
@@ -356,12 +357,23 @@ void write_fast_table(Output& output, const Names& n, Table table, std::string_v
                 [&](size_t i) { return std::to_string(state.pilots[i]) + "u64"; });
   literal_array(output, "ZUK_TAGS", "u8", state.tags.size(),
                 [&](size_t i) { return std::to_string(state.tags[i]) + "u8"; });
-  if (ordered) {
+  const bool narrow = texts.size() <= kOrderedNarrowEntries;
+  if (ordered && narrow) {
+    std::vector<size_t> order(state.slots.size());
+    for (size_t k = 0; k < state.slots.size(); ++k) order[state.slots[k]] = k;
+    literal_array(output, "ZUK_ORDER", "u16", order.size(),
+                  [&](size_t i) { return std::to_string(order[i]) + "u16"; });
+    literal_array(output, "ZUK_POSITIONS", "u16", state.slots.size(),
+                  [&](size_t i) { return std::to_string(state.slots[i]) + "u16"; });
+  } else if (ordered) {
     literal_array(output, "ZUK_INDICES", "u32", state.slots.size(),
                   [&](size_t i) { return std::to_string(state.slots[i]) + "u32"; });
   }
   const size_t count = texts.size();
-  auto entry = [&](size_t i) -> const Texts& { return texts[ordered ? i : state.slots[i]]; };
+  const bool in_source_order = ordered && !narrow;
+  auto entry = [&](size_t i) -> const Texts& {
+    return texts[in_source_order ? i : state.slots[i]];
+  };
   auto key = [&](const Texts& t) {
     return fold ? "zuk::IgnoreAsciiCase(" + std::string(t.key) + ")" : std::string(t.key);
   };
@@ -413,7 +425,15 @@ void write_fast_table(Output& output, const Names& n, Table table, std::string_v
   out += indent + "    seed: " + std::to_string(state.seed) + "u64,\n";
   out += indent + "    pilots: " + n.slice + "::Static(&ZUK_PILOTS),\n";
   out += indent + "    tags: " + n.slice + "::Static(&ZUK_TAGS),\n";
-  if (ordered) out += indent + "    indices: " + n.slice + "::Static(&ZUK_INDICES),\n";
+  if (ordered && narrow) {
+    out += indent + "    order: " + n.slice + "::Static(&ZUK_ORDER),\n";
+    out += indent + "    positions: " + n.slice + "::Static(&ZUK_POSITIONS),\n";
+    out += indent + "    indices: " + n.slice + "::Static(&[]),\n";
+  } else if (ordered) {
+    out += indent + "    order: " + n.slice + "::Static(&[]),\n";
+    out += indent + "    positions: " + n.slice + "::Static(&[]),\n";
+    out += indent + "    indices: " + n.slice + "::Static(&ZUK_INDICES),\n";
+  }
   out += indent + "    entries: " + n.slice + "::Static(&ZUK_ENTRIES),\n";
   out += indent + "}";
   if (table == Table::Set) out += ",\n    }";

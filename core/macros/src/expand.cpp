@@ -1,12 +1,13 @@
 // Emission: entries and their family's layout become the table expression,
 // described once, token by token, into a TokenSink (trees, or the output
 // records straight into their buffer). emit_table has the SipHash form and
-// the fast one, which ordered tables (an `indices` field, entries in source
-// order) and tables that ignore ASCII case (wrapped keys) extend. The
+// the fast one, which ordered tables (the source order of the entries) and
+// tables that ignore ASCII case (wrapped keys) extend. The
 // entries come through EntryRows: a parsed body's expressions here, a plain
 // body's input tree numbers in plain_body.cpp.
 #include "zuk/expand.hpp"
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -30,16 +31,15 @@ void field_name(TokenSink& s, const char* name) {
 }
 
 // `{value}u8`, written without a std::string.
-void u8_literal(TokenSink& s, uint8_t value) {
-  char text[5];
-  size_t n = 0;
-  if (value >= 100) text[n++] = static_cast<char>('0' + value / 100);
-  if (value >= 10) text[n++] = static_cast<char>('0' + value / 10 % 10);
-  text[n++] = static_cast<char>('0' + value % 10);
-  text[n++] = 'u';
-  text[n++] = '8';
-  s.literal(std::string_view(text, n));
+// `VALUEu8`, `VALUEu16`: the literal of a small layout number.
+void unsigned_literal(TokenSink& s, uint32_t value, std::string_view suffix) {
+  char text[16];
+  char* end = std::to_chars(text, text + 10, value).ptr;
+  for (char c : suffix) *end++ = c;
+  s.literal(std::string_view(text, static_cast<size_t>(end - text)));
 }
+
+void u8_literal(TokenSink& s, uint8_t value) { unsigned_literal(s, value, "u8"); }
 
 struct NoElement {};
 
@@ -352,8 +352,8 @@ void emit_table(TokenSink& s, const EntryRows& rows, const HashState& state, boo
 }
 
 // zuk::FastMap { seed, pilots, tags, entries }, element types written out;
-// an ordered table adds `indices` and has its entries in source order, one
-// that ignores ASCII case wraps its keys.
+// an ordered table adds `order`, `positions` and `indices`, one that ignores
+// ASCII case wraps its keys.
 void emit_table(TokenSink& s, const EntryRows& rows, const FastState& state, bool ordered, bool set,
                 bool fold) {
   if (state.slots.size() != rows.size()) throw Panic{"internal error: slot count mismatch"};
@@ -367,19 +367,32 @@ void emit_table(TokenSink& s, const EntryRows& rows, const FastState& state, boo
   s.punct(',');
   number_field(s, "pilots", "u64", state.pilots, [](TokenSink& l, uint64_t v) { l.u64(v); });
   number_field(s, "tags", "u8", state.tags, [](TokenSink& l, uint8_t v) { u8_literal(l, v); });
+  // An ordered table: small ones in slot order with both permutations as
+  // u16, so that a lookup is a fast table's; large ones in source order with
+  // the entry of each slot.
+  const bool narrow = rows.size() <= kOrderedNarrowEntries;
   if (ordered) {
-    field_name(s, "indices");
-    static_slice(
-        s, [](TokenSink& e) { e.ident("u32"); },
-        [&](TokenSink& list) {
-          comma_list(list, state.slots.size(), 1, [&](size_t k) {
-            list.u32(static_cast<uint32_t>(checked_index(rows, state.slots, k)));
-          });
-        });
-    s.punct(',');
+    std::vector<uint32_t> order, positions, indices;
+    if (narrow) {
+      order.resize(rows.size());
+      positions.resize(rows.size());
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const size_t index = checked_index(rows, state.slots, k);
+        order[index] = static_cast<uint32_t>(k);
+        positions[k] = static_cast<uint32_t>(index);
+      }
+    } else {
+      indices.resize(rows.size());
+      for (size_t k = 0; k < rows.size(); ++k)
+        indices[k] = static_cast<uint32_t>(checked_index(rows, state.slots, k));
+    }
+    auto u16 = [](TokenSink& l, uint32_t v) { unsigned_literal(l, v, "u16"); };
+    number_field(s, "order", "u16", order, u16);
+    number_field(s, "positions", "u16", positions, u16);
+    number_field(s, "indices", "u32", indices, [](TokenSink& l, uint32_t v) { l.u32(v); });
   }
   // `(K, _)`, or `(zuk::IgnoreAsciiCase<K>, _)`
-  entries_field(s, rows, state.slots, !ordered, fold, [&](TokenSink& e) {
+  entries_field(s, rows, state.slots, !ordered || narrow, fold, [&](TokenSink& e) {
     e.open(Delimiter::Parenthesis);
     if (fold) {
       ignore_case_path(e);

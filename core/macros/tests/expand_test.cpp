@@ -304,32 +304,69 @@ TEST(Pretty, ReadsAsWritten) {
   }
 }
 
-TEST(BuildOrderedMap, EntriesInSourceOrderAndTheirSlots) {
-  std::string body;
-  for (int i = 0; i < 23; ++i)
-    body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
-  Lexed l = lex_ok(body);
-  TokenStream out = zuk_ordered_map(l.stream);
-  ASSERT_TRUE(out[3].is_ident("OrderedMap"));
-  Map map = std::get<Map>(parse_map(l.stream));
-  std::span<const Entry> entries(map.entries);
-  const FastState state = generate_table<FastFamily>(entries);
-  EXPECT_EQ(out.to_string(), build_fast_table(entries, state, true, false).to_string());
+// The items of the array of field `name` in the fields of a table.
+const TokenStream& field_items(const TokenStream& fields, std::string_view name) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].is_ident(name) || !fields[i + 1].is_punct(':')) continue;
+    for (size_t j = i + 1; j + 1 < fields.size(); ++j) {
+      if (fields[j].is_ident("Static")) return fields[j + 1].group()->stream[1].group()->stream;
+    }
+  }
+  ADD_FAILURE() << "no field " << name;
+  static const TokenStream none;
+  return none;
+}
 
-  // seed, pilots and tags as the fast map has them, then indices, entries.
-  const TokenStream& fields = out[4].group()->stream;
-  const TokenStream fast = build_fast_map(entries, state)[4].group()->stream;
-  for (size_t i = 0; i < 36; ++i) EXPECT_EQ(fields[i].to_string(), fast[i].to_string()) << i;
-  EXPECT_TRUE(fields[36].is_ident("indices"));
-  auto items = [&](size_t at) -> const TokenStream& {
-    return fields[at].group()->stream[1].group()->stream;
-  };
-  const TokenStream& indices = items(50);
-  const TokenStream& pairs = items(66);
-  ASSERT_EQ(indices.size(), 2 * 23 - 1);
-  for (size_t s = 0; s < 23; ++s) {
-    EXPECT_EQ(indices[2 * s].to_string(), std::to_string(state.slots[s]) + "u32");
-    EXPECT_EQ(pairs[2 * s].group()->stream[0].to_string(), "\"k" + std::to_string(s) + "\"");
+// Every other tree of a comma-separated list, as text.
+std::vector<std::string> list_texts(const TokenStream& list) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < list.size(); i += 2) out.push_back(list[i].to_string());
+  return out;
+}
+
+TEST(BuildOrderedMap, SmallTablesInSlotOrderLargeOnesInSourceOrder) {
+  // 23 entries take the small layout, 65,537 the large one.
+  for (size_t n : {size_t{23}, kOrderedNarrowEntries + 1}) {
+    std::string body;
+    for (size_t i = 0; i < n; ++i)
+      body += "\"k" + std::to_string(i) + "\" => " + std::to_string(i) + ",";
+    Lexed l = lex_ok(body);
+    TokenStream out = zuk_ordered_map(l.stream);
+    ASSERT_TRUE(out[3].is_ident("OrderedMap"));
+    Map map = std::get<Map>(parse_map(l.stream));
+    std::span<const Entry> entries(map.entries);
+    const FastState state = generate_table<FastFamily>(entries);
+    EXPECT_EQ(out.to_string(), build_fast_table(entries, state, true, false).to_string());
+
+    // seed, pilots and tags as the fast map has them, then the order.
+    const TokenStream& fields = out[4].group()->stream;
+    const TokenStream fast = build_fast_map(entries, state)[4].group()->stream;
+    for (size_t i = 0; i < 36; ++i) EXPECT_EQ(fields[i].to_string(), fast[i].to_string()) << i;
+    EXPECT_TRUE(fields[36].is_ident("order"));
+    std::vector<std::string> order = list_texts(field_items(fields, "order"));
+    std::vector<std::string> positions = list_texts(field_items(fields, "positions"));
+    std::vector<std::string> indices = list_texts(field_items(fields, "indices"));
+    const TokenStream& pairs = field_items(fields, "entries");
+    const TokenStream& fast_pairs = field_items(fast, "entries");
+    ASSERT_EQ(pairs.size(), 2 * n - 1);
+    const bool small = n <= kOrderedNarrowEntries;
+    EXPECT_EQ(order.size(), small ? n : 0);
+    EXPECT_EQ(positions.size(), small ? n : 0);
+    EXPECT_EQ(indices.size(), small ? 0 : n);
+    for (size_t s = 0; s < n; ++s) {
+      const size_t index = state.slots[s];
+      if (small) {
+        // Entries as the fast table has them; both permutations.
+        EXPECT_EQ(pairs[2 * s].to_string(), fast_pairs[2 * s].to_string());
+        EXPECT_EQ(pairs[2 * s].group()->stream[0].to_string(),
+                  "\"k" + std::to_string(index) + "\"");
+        EXPECT_EQ(positions[s], std::to_string(index) + "u16");
+        EXPECT_EQ(order[index], std::to_string(s) + "u16");
+      } else {
+        EXPECT_EQ(pairs[2 * s].group()->stream[0].to_string(), "\"k" + std::to_string(s) + "\"");
+        EXPECT_EQ(indices[s], std::to_string(index) + "u32");
+      }
+    }
   }
   EXPECT_NE(zuk_ordered_set(lex_ok("1u8, 2u8").stream)
                 .to_string()

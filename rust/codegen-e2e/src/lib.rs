@@ -3,7 +3,7 @@
 
 pub mod keys;
 
-/// The 200,000-entry map and set.
+/// The 200,000-entry map, set and ordered map.
 pub mod large {
     include!(concat!(env!("OUT_DIR"), "/large.rs"));
 }

@@ -25,6 +25,13 @@ impl<K: PartialEq + Debug, V: PartialEq + Debug> Table for OrderedMap<K, V> {
         assert_eq!(self.seed, other.seed, "{}: seed", name);
         assert_eq!(&self.pilots[..], &other.pilots[..], "{}: pilots", name);
         assert_eq!(&self.tags[..], &other.tags[..], "{}: tags", name);
+        assert_eq!(&self.order[..], &other.order[..], "{}: order", name);
+        assert_eq!(
+            &self.positions[..],
+            &other.positions[..],
+            "{}: positions",
+            name
+        );
         assert_eq!(&self.indices[..], &other.indices[..], "{}: indices", name);
         assert_eq!(&self.entries[..], &other.entries[..], "{}: entries", name);
     }

@@ -2,7 +2,7 @@
 //! were not given are not.
 
 use zuk_codegen_e2e::keys::{int_key, text_key, LARGE};
-use zuk_codegen_e2e::large::{MAP, SET};
+use zuk_codegen_e2e::large::{MAP, ORDERED, SET};
 use zuk_codegen_e2e::typed;
 
 #[test]
@@ -25,6 +25,30 @@ fn every_key_of_the_large_set() {
     }
     for i in LARGE..LARGE + 10_000 {
         assert!(!SET.contains(&int_key(i)));
+    }
+}
+
+#[test]
+fn every_key_of_the_large_ordered_map_in_its_place() {
+    // Entries in source order and an index per slot, at this size.
+    assert_eq!(ORDERED.len(), LARGE as usize);
+    assert_eq!(ORDERED.indices.len(), LARGE as usize);
+    assert!(ORDERED.order.is_empty() && ORDERED.positions.is_empty());
+    for i in 0..LARGE {
+        let key = int_key(i);
+        assert_eq!(
+            ORDERED.get_full(&key),
+            Some((i as usize, &key, &i)),
+            "key {}",
+            key
+        );
+        assert_eq!(ORDERED.get_index(i as usize), Some((&key, &i)));
+    }
+    assert!(ORDERED.keys().copied().eq((0..LARGE).map(int_key)));
+    assert!(ORDERED.values().rev().copied().eq((0..LARGE).rev()));
+    assert_eq!(ORDERED.last(), Some((&int_key(LARGE - 1), &(LARGE - 1))));
+    for i in LARGE..LARGE + 10_000 {
+        assert_eq!(ORDERED.get_index_of(&int_key(i)), None);
     }
 }
 

@@ -195,7 +195,25 @@ lookup_impl!(
     OrderedMap,
     |m| {
         assert_eq!(m.tags.len(), m.entries.len(), "one tag per slot");
-        assert_eq!(m.indices.len(), m.entries.len(), "one index per slot");
+        // Both permutations (the macros' layout up to 65,536 entries), or
+        // an index per slot.
+        let n = m.entries.len();
+        if m.indices.is_empty() {
+            assert_eq!(
+                (m.order.len(), m.positions.len()),
+                (n, n),
+                "a slot and a position per entry"
+            );
+        } else {
+            assert_eq!(m.indices.len(), n, "one index per slot");
+            assert!(m.order.is_empty() && m.positions.is_empty());
+        }
+        for (i, &slot) in m.order.iter().enumerate() {
+            assert_eq!(
+                m.positions[slot as usize] as usize, i,
+                "order and positions are inverse"
+            );
+        }
         let mut v = vec![m.seed];
         v.extend(m.pilots.iter().copied());
         v.extend(m.tags.iter().map(|&t| t as u64));

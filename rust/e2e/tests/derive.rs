@@ -182,7 +182,8 @@ fn ordered_registrations_and_table_options() {
     check_map(&STEPS, &[("fetch", 1), ("build", 2), ("test", 3)]);
     assert!(STEPS.keys().eq(["fetch", "build", "test"].iter()));
     assert_eq!(STEPS.layout(), STEPS_DIRECT.layout());
-    assert_eq!(&*STEPS.indices, &*STEPS_DIRECT.indices);
+    assert_eq!(&*STEPS.order, &*STEPS_DIRECT.order);
+    assert_eq!(&*STEPS.positions, &*STEPS_DIRECT.positions);
 
     // The option travels in the packed body like any other tokens.
     static TYPES: OrderedSet<IgnoreAsciiCase<&'static str>> = ordered_set_via_derive! {

@@ -2,7 +2,7 @@
 //! positions (`get_index`, `get_index_of`, `first`, `last`, `[i]`) agree with
 //! it. Lookups are checked as for every family by `check_map`.
 
-use zuk::{OrderedMap, OrderedSet};
+use zuk::{OrderedMap, OrderedSet, Slice};
 use zuk_e2e::{check_absent, check_map, check_not_in, check_positions, check_set};
 
 /// Asserts that the map iterates exactly `expected`, in that order, by every
@@ -102,8 +102,8 @@ integer_order! {
 
 #[test]
 fn many_keys_keep_their_order() {
-    // Enough keys for many buckets: the index array is a permutation of
-    // them, not the identity.
+    // Enough keys for many buckets: the source order is a permutation of
+    // the slots, not the identity.
     static MANY: OrderedMap<u16, u16> = zuk::zuk_ordered_map! {
         900u16 => 0, 17u16 => 1, 4u16 => 2, 65000u16 => 3, 256u16 => 4, 1u16 => 5, 77u16 => 6,
         5000u16 => 7, 31u16 => 8, 8u16 => 9, 12345u16 => 10, 600u16 => 11, 2u16 => 12, 99u16 => 13,
@@ -115,12 +115,42 @@ fn many_keys_keep_their_order() {
     let expected: Vec<(u16, u16)> = keys.iter().zip(0..).map(|(&k, i)| (k, i)).collect();
     check_order(&MANY, &expected);
     assert_ne!(
-        MANY.indices.iter().map(|&i| i as usize).collect::<Vec<_>>(),
+        MANY.order.iter().map(|&i| i as usize).collect::<Vec<_>>(),
         (0..20).collect::<Vec<_>>(),
         "the slots hold the entries in another order than the body's"
     );
     assert_eq!(MANY[19], 19);
     assert_eq!(MANY[&40000], 14);
+
+    // Over 65,536 entries the macros write the other layout of the same
+    // table: entries in source order, the entry of each slot in `indices`.
+    // Built here from the small one, it must read alike.
+    let entries: Vec<(u16, u16)> = MANY
+        .order
+        .iter()
+        .map(|&s| MANY.entries[s as usize])
+        .collect();
+    let indices: Vec<u32> = MANY.positions.iter().map(|&p| u32::from(p)).collect();
+    let wide: OrderedMap<u16, u16> = OrderedMap {
+        order: Slice::Static(&[]),
+        positions: Slice::Static(&[]),
+        indices: Slice::Static(Vec::leak(indices)),
+        entries: Slice::Static(Vec::leak(entries)),
+        ..MANY
+    };
+    check_order(&wide, &expected);
+    assert_eq!((wide[19], wide[&40000]), (19, 14));
+
+    // Positions past the entries, in a table no macro built, find nothing
+    // and are passed over.
+    let broken: OrderedMap<u16, u16> = OrderedMap {
+        order: Slice::Static(&[0, 400, 1]),
+        positions: Slice::Static(&[7]),
+        ..MANY
+    };
+    assert_eq!(broken.entries().count(), 2);
+    assert_eq!(broken.get_index(1), None);
+    assert_eq!(broken.get_index_of(&MANY.entries[1].0), None);
 }
 
 static STEPS: OrderedSet<&str> = zuk::zuk_ordered_set! { "fetch", "configure", "build", "test" };

@@ -725,10 +725,12 @@ pub use zuk_macros::expr_shim_zuk_fast_set as zuk_fast_set;
 ///
 /// The body is exactly a [`zuk_fast_map!`] body: the same syntax, keys,
 /// values, errors and checks, at the same tokens, and the same options
-/// (`#![ignore_ascii_case]`). The table is the fast family's, with the
-/// entries in source order and a `u32` per slot naming the entry there: a
-/// lookup is still one probe, and the table costs 4 bytes a key more than a
-/// `FastMap` (6.6 beyond the entries). Iteration and positions
+/// (`#![ignore_ascii_case]`). The table is the fast family's: up to 65,536
+/// entries it is a `FastMap`'s, entries in slot order, with two `u16` per
+/// entry for the source order, so a lookup costs what a `FastMap`'s does;
+/// a larger table keeps its entries in source order with a `u32` per slot
+/// naming the entry there, one more load per hit. Either way the table
+/// costs 4 bytes a key more than a `FastMap` (6.6 beyond the entries). Iteration and positions
 /// ([`OrderedMap::get_index`], [`OrderedMap::get_index_of`],
 /// [`OrderedMap::first`], [`OrderedMap::last`], `map[i]`) follow the body.
 ///

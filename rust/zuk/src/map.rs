@@ -207,15 +207,51 @@ table_order_iter!(Map, "zuk_map");
 /// [`OrderedMap`](crate::OrderedMap), from their `entries` (for an ordered
 /// map in the order in which they were written).
 pub struct Entries<'a, K, V> {
-    pub(crate) iter: slice::Iter<'a, (K, V)>,
+    iter: EntryIter<'a, K, V>,
+}
+
+enum EntryIter<'a, K, V> {
+    /// The entries as they are stored.
+    Stored(slice::Iter<'a, (K, V)>),
+    /// The entries of these slots, in turn.
+    Slots {
+        slots: slice::Iter<'a, u16>,
+        entries: &'a [(K, V)],
+    },
+}
+
+impl<'a, K, V> Entries<'a, K, V> {
+    #[inline]
+    pub(crate) fn stored(entries: &'a [(K, V)]) -> Self {
+        Entries {
+            iter: EntryIter::Stored(entries.iter()),
+        }
+    }
+
+    /// The entries in `slots`, in that order. A slot past the entries (only
+    /// in a table that was not built by a macro) is passed over.
+    #[inline]
+    pub(crate) fn in_slots(slots: &'a [u16], entries: &'a [(K, V)]) -> Self {
+        Entries {
+            iter: EntryIter::Slots {
+                slots: slots.iter(),
+                entries,
+            },
+        }
+    }
 }
 
 impl<'a, K, V> Clone for Entries<'a, K, V> {
     #[inline]
     fn clone(&self) -> Self {
-        Entries {
-            iter: self.iter.clone(),
-        }
+        let iter = match &self.iter {
+            EntryIter::Stored(iter) => EntryIter::Stored(iter.clone()),
+            EntryIter::Slots { slots, entries } => EntryIter::Slots {
+                slots: slots.clone(),
+                entries,
+            },
+        };
+        Entries { iter }
     }
 }
 
@@ -230,19 +266,38 @@ impl<'a, K, V> Iterator for Entries<'a, K, V> {
 
     #[inline]
     fn next(&mut self) -> Option<(&'a K, &'a V)> {
-        self.iter.next().map(|e| (&e.0, &e.1))
+        let e = match &mut self.iter {
+            EntryIter::Stored(iter) => iter.next()?,
+            EntryIter::Slots { slots, entries } => loop {
+                if let Some(e) = entries.get(*slots.next()? as usize) {
+                    break e;
+                }
+            },
+        };
+        Some((&e.0, &e.1))
     }
 
     #[inline]
     fn size_hint(&self) -> (usize, Option<usize>) {
-        self.iter.size_hint()
+        match &self.iter {
+            EntryIter::Stored(iter) => iter.size_hint(),
+            EntryIter::Slots { slots, .. } => slots.size_hint(),
+        }
     }
 }
 
 impl<'a, K, V> DoubleEndedIterator for Entries<'a, K, V> {
     #[inline]
     fn next_back(&mut self) -> Option<(&'a K, &'a V)> {
-        self.iter.next_back().map(|e| (&e.0, &e.1))
+        let e = match &mut self.iter {
+            EntryIter::Stored(iter) => iter.next_back()?,
+            EntryIter::Slots { slots, entries } => loop {
+                if let Some(e) = entries.get(*slots.next_back()? as usize) {
+                    break e;
+                }
+            },
+        };
+        Some((&e.0, &e.1))
     }
 }
 

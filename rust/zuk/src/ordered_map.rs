@@ -10,9 +10,12 @@ use crate::map::{Entries, KeyEq, Keys, Slice, Values};
 /// insertion-ordered map on top: iteration in source order, positions
 /// ([`get_index`](Self::get_index), [`get_index_of`](Self::get_index_of),
 /// [`get_full`](Self::get_full), `map[i]`), [`first`](Self::first) and
-/// [`last`](Self::last). The table is the fast family's, its entries in
-/// source order and a `u32` per slot naming the entry there, so a lookup is
-/// one probe, and 4 bytes a key more than a `FastMap`.
+/// [`last`](Self::last). The table is the fast family's: up to 65,536
+/// entries lie in slot order as in a `FastMap`, so a lookup costs what a
+/// `FastMap`'s does, with two `u16` per entry for the source order and the
+/// positions; larger tables keep their entries in source order and a `u32`
+/// per slot naming the entry there, one load more per lookup. Either way 4
+/// bytes a key more than a `FastMap`.
 ///
 /// ```
 /// static MENU: zuk::OrderedMap<&str, u32> = zuk::zuk_ordered_map! {
@@ -39,20 +42,30 @@ pub struct OrderedMap<K: 'static, V: 'static> {
     /// The tag byte of the key in each slot.
     #[doc(hidden)]
     pub tags: Slice<u8>,
-    /// The index of the entry in each slot.
+    // What a lookup reads comes first, together.
+    /// Over 65,536 entries: the position of the entry in each slot; empty
+    /// otherwise.
     #[doc(hidden)]
     pub indices: Slice<u32>,
-    /// The entries in source order.
+    /// The entries, in slot order; in source order where there are
+    /// `indices`.
     #[doc(hidden)]
     pub entries: Slice<(K, V)>,
+    /// Up to 65,536 entries: the slot of each entry, in source order.
+    #[doc(hidden)]
+    pub order: Slice<u16>,
+    /// Up to 65,536 entries: the position in source order of the entry in
+    /// each slot.
+    #[doc(hidden)]
+    pub positions: Slice<u16>,
 }
 
 impl<K: 'static, V: 'static> OrderedMap<K, V> {
-    /// The index of the entry that holds `key`: a [`FastMap`](crate::FastMap)
-    /// lookup with the index read beside the tag. Nothing here can panic,
-    /// whatever the fields hold.
+    /// Where in `entries` the entry for `key` lies: a [`FastMap`](crate::FastMap)
+    /// lookup, and for a table with `indices` the index read beside the tag.
+    /// Nothing here can panic, whatever the fields hold.
     #[inline(always)]
-    fn find_index<Q>(&self, key: &Q) -> Option<usize>
+    fn find_at<Q>(&self, key: &Q) -> Option<usize>
     where
         Q: ?Sized + ZukHash,
         K: KeyEq<Q>,
@@ -62,8 +75,13 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
         let indices = self.indices.as_slice();
         K::zuk_fast_find(key, self.seed, |h| {
             let slot = probe_slot(h, pilots, tags, entries.len())?;
-            let index = *indices.get(slot)? as usize;
-            Some((index, &entries.get(index)?.0))
+            // A constant test in a `static` table.
+            let at = if indices.is_empty() {
+                slot
+            } else {
+                *indices.get(slot)? as usize
+            };
+            Some((at, &entries.get(at)?.0))
         })
     }
 
@@ -73,8 +91,29 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
         Q: ?Sized + ZukHash,
         K: KeyEq<Q>,
     {
-        let index = self.find_index(key)?;
-        self.entries.as_slice().get(index)
+        let at = self.find_at(key)?;
+        self.entries.as_slice().get(at)
+    }
+
+    /// The position in source order of the entry at `at` in `entries`.
+    #[inline(always)]
+    fn position(&self, at: usize) -> Option<usize> {
+        if self.indices.as_slice().is_empty() {
+            self.positions.as_slice().get(at).map(|&p| p as usize)
+        } else {
+            Some(at)
+        }
+    }
+
+    /// The entry at `index` in source order.
+    #[inline]
+    fn nth(&self, index: usize) -> Option<&(K, V)> {
+        let entries = self.entries.as_slice();
+        if self.indices.as_slice().is_empty() {
+            entries.get(*self.order.as_slice().get(index)? as usize)
+        } else {
+            entries.get(index)
+        }
     }
 
     /// The entries in the order in which they were written.
@@ -88,8 +127,11 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
     /// ```
     #[inline]
     pub fn entries(&self) -> Entries<'_, K, V> {
-        Entries {
-            iter: self.entries.as_slice().iter(),
+        let entries = self.entries.as_slice();
+        if self.indices.as_slice().is_empty() {
+            Entries::in_slots(self.order.as_slice(), entries)
+        } else {
+            Entries::stored(entries)
         }
     }
 
@@ -134,7 +176,7 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
     /// ```
     #[inline]
     pub fn get_index(&self, index: usize) -> Option<(&K, &V)> {
-        self.entries.as_slice().get(index).map(|e| (&e.0, &e.1))
+        self.nth(index).map(|e| (&e.0, &e.1))
     }
 
     /// The index of the entry for `key`.
@@ -151,7 +193,7 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
         Q: ?Sized + ZukHash,
         K: KeyEq<Q>,
     {
-        self.find_index(key)
+        self.position(self.find_at(key)?)
     }
 
     /// The index, stored key and value of the entry for `key`.
@@ -167,9 +209,9 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
         Q: ?Sized + ZukHash,
         K: KeyEq<Q>,
     {
-        let index = self.find_index(key)?;
-        let (k, v) = self.entries.as_slice().get(index)?;
-        Some((index, k, v))
+        let at = self.find_at(key)?;
+        let (k, v) = self.entries.as_slice().get(at)?;
+        Some((self.position(at)?, k, v))
     }
 
     /// The first entry written.
@@ -182,7 +224,7 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
     /// ```
     #[inline]
     pub fn first(&self) -> Option<(&K, &V)> {
-        self.entries.as_slice().first().map(|e| (&e.0, &e.1))
+        self.get_index(0)
     }
 
     /// The last entry written.
@@ -194,7 +236,7 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
     /// ```
     #[inline]
     pub fn last(&self) -> Option<(&K, &V)> {
-        self.entries.as_slice().last().map(|e| (&e.0, &e.1))
+        self.get_index(self.len().checked_sub(1)?)
     }
 }
 
@@ -215,7 +257,7 @@ impl<K: 'static, V: 'static> core::ops::Index<usize> for OrderedMap<K, V> {
     /// If `index` is not below [`len`](Self::len).
     #[inline]
     fn index(&self, index: usize) -> &V {
-        match self.entries.as_slice().get(index) {
+        match self.nth(index) {
             Some(e) => &e.1,
             None => panic!("zuk::OrderedMap: index out of bounds"),
         }

@@ -276,9 +276,7 @@ macro_rules! table_order_iter {
             /// ```
             #[inline]
             pub fn entries(&self) -> $crate::Entries<'_, K, V> {
-                $crate::Entries {
-                    iter: self.entries.as_slice().iter(),
-                }
+                $crate::Entries::stored(self.entries.as_slice())
             }
 
             /// The keys in table order.

@@ -51,7 +51,8 @@
 //! [`Map::with_family`] and [`Set::with_family`] write the tables of
 //! `zuk_fast_map!` and `zuk_ordered_map!` ([`Family::Fast`],
 //! [`Family::Ordered`]: `zuk::FastMap`, `zuk::OrderedMap` and their sets),
-//! in the same form: the pilots, tags (and an ordered table's indices) in
+//! in the same form: the pilots, tags (and an ordered table's order and
+//! positions, or its indices) in
 //! statics of their own, then the table. [`Map::with_options`] and
 //! [`Set::with_options`] take [`Options`], which can make the keys ignore
 //! ASCII case as `#![ignore_ascii_case]` does.

@@ -15,6 +15,12 @@
 
 namespace zuk {
 
+// An ordered table of at most this many entries keeps them in slot order,
+// with the slot of each in source order and the position of each slot's
+// entry as u16 arrays; a larger one keeps them in source order, with the
+// entry of each slot as u32.
+inline constexpr size_t kOrderedNarrowEntries = 65536;
+
 struct FastState {
   uint64_t seed = 0;
   std::vector<uint64_t> pilots;  // by bucket number: fast_pilot(multiplier index, displacement, n)

@@ -76,13 +76,18 @@ class EntryRows {
 //                  tags: zuk::Slice::<u8>::Static(&[..u8, ...]),
 //                  entries: zuk::Slice::<(K, _)>::Static(&[(key, value), ...]), }
 //   zuk::OrderedMap { seed, pilots, tags,
+//                     order: zuk::Slice::<u16>::Static(&[..u16, ...]),
+//                     positions: zuk::Slice::<u16>::Static(&[..u16, ...]),
 //                     indices: zuk::Slice::<u32>::Static(&[..u32, ...]),
 //                     entries: zuk::Slice::<(K, _)>::Static(&[(key, value), ...]), }
 // The fast forms write the key type K when the keys fix it (`_` for byte
 // strings, which may stand for `&[u8; N]` or `&[u8]`), as
 // `zuk::IgnoreAsciiCase<K>` with each key wrapped in `zuk::IgnoreAsciiCase(..)`
-// when `fold`. Entries go in slot order, but for the ordered form: source
-// order, with indices[slot] the entry in the slot. A set is
+// when `fold`. Entries go in slot order. An ordered table of at most
+// kOrderedNarrowEntries entries has order[i], the slot of the i-th entry in
+// source order, and positions[slot], the position of the entry in the slot,
+// and no indices; a larger one has its entries in source order with
+// indices[slot] the entry in the slot, and no order or positions. A set is
 // `zuk::Set { map: MAP }` (FastSet, OrderedSet). Linear in the entries.
 void emit_table(TokenSink& out, const EntryRows& rows, const HashState& state, bool set);
 void emit_table(TokenSink& out, const EntryRows& rows, const FastState& state, bool ordered,
