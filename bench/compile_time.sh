@@ -26,6 +26,14 @@
 # samples into C++ core / Rust shim / proc-macro bridge / rustc (when perf
 # works).
 #
+# --vs ROOT adds the variant `base`: the macro crate built against another
+# checkout's rust/zuk (its own workspace and target dir), rebuilt interleaved
+# with the others, so that a change to the macro path is measured before and
+# after in one run (macro/base, and base/expanded next to macro/expanded).
+# --variants LIST (comma-separated, from macro,hand,generic,expanded,typed)
+# leaves the others out, for a long run of the pairs that matter; it must
+# keep macro and hand (the no-op build is hand's).
+#
 # --keys words gives the entries 8-letter pseudo-random words instead of
 # "key0", "key1", ...: rustc's proc-macro client interns every symbol with a
 # hash under which strings sharing a prefix crowd a few buckets, so the
@@ -33,6 +41,7 @@
 #
 # usage: bench/compile_time.sh [--entries N] [--reps R] [--no-release] [--profile]
 #          [--keys key|words] [--zuk-expand PATH] [--expand-bench PATH] [--keep]
+#          [--vs ROOT] [--variants LIST]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,9 +57,12 @@ keep=0
 keys=key
 zuk_expand=${ZUK_EXPAND:-}
 expand_bench=${ZUK_EXPAND_BENCH:-}
+vs=
+only=
 usage() {
   echo "usage: $0 [--entries N] [--reps R] [--no-release] [--profile]" \
-    "[--keys key|words] [--zuk-expand PATH] [--expand-bench PATH] [--keep]" >&2
+    "[--keys key|words] [--zuk-expand PATH] [--expand-bench PATH] [--keep]" \
+    "[--vs ROOT] [--variants LIST]" >&2
   exit 2
 }
 while [ $# -gt 0 ]; do
@@ -63,7 +75,9 @@ while [ $# -gt 0 ]; do
     --zuk-expand) [ $# -ge 2 ] || usage; zuk_expand=$2; shift 2 ;;
     --expand-bench) [ $# -ge 2 ] || usage; expand_bench=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --vs) [ $# -ge 2 ] || usage; vs=$(cd "$2" && pwd); shift 2 ;;
+    --variants) [ $# -ge 2 ] || usage; only=$2; shift 2 ;;
+    -h | --help) sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) usage ;;
   esac
 done
@@ -82,6 +96,19 @@ export CARGO_TARGET_DIR="$work/target"
 
 variants=(macro hand generic)
 [ -n "$zuk_expand" ] && variants+=(expanded typed)
+if [ -n "$only" ]; then
+  kept=()
+  for v in "${variants[@]}"; do
+    case ",$only," in *",$v,"*) kept+=("$v") ;; esac
+  done
+  for v in macro hand; do
+    case " ${kept[*]} " in *" $v "*) ;; *) echo "--variants must keep macro and hand" >&2; exit 2 ;; esac
+  done
+  variants=("${kept[@]}")
+fi
+members=("${variants[@]}")
+[ -n "$vs" ] && variants+=(base)
+has() { case " ${variants[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 
 # ---- sources ----------------------------------------------------------------
 case "$keys" in
@@ -102,13 +129,19 @@ pairs() { awk '{ printf "    (\"%s\", %d),\n", $0, NR - 1 }' "$work/keys.txt"; }
 
 {
   echo '[workspace]'
-  printf 'members = [%s]\n' "$(printf '"%s", ' "${variants[@]}" | sed 's/, $//')"
+  printf 'members = [%s]\n' "$(printf '"%s", ' "${members[@]}" | sed 's/, $//')"
   echo 'resolver = "2"'
 } >"$work/Cargo.toml"
 
+# The base variant is a workspace of its own: two path dependencies named
+# zuk cannot share one lock file.
+crate_dir() { if [ "$1" = base ]; then echo "$work/base-ws/base"; else echo "$work/$1"; fi; }
 for v in "${variants[@]}"; do
-  mkdir -p "$work/$v/src"
-  cat >"$work/$v/Cargo.toml" <<EOF
+  dir=$(crate_dir "$v")
+  from=$root
+  [ "$v" = base ] && from=$vs
+  mkdir -p "$dir/src"
+  cat >"$dir/Cargo.toml" <<EOF
 [package]
 name = "zuk_ct_$v"
 version = "0.0.0"
@@ -116,9 +149,12 @@ edition = "2021"
 publish = false
 
 [dependencies]
-zuk = { path = "$root/rust/zuk" }
+zuk = { path = "$from/rust/zuk" }
 EOF
 done
+if [ -n "$vs" ]; then
+  printf '[workspace]\nmembers = ["base"]\nresolver = "2"\n' >"$work/base-ws/Cargo.toml"
+fi
 
 map_lookup='pub fn lookup(k: &str) -> Option<u32> { TABLE.get(k).copied() }'
 {
@@ -127,6 +163,7 @@ map_lookup='pub fn lookup(k: &str) -> Option<u32> { TABLE.get(k).copied() }'
   echo '};'
   echo "$map_lookup"
 } >"$work/macro/src/lib.rs"
+if [ -n "$vs" ]; then cp "$work/macro/src/lib.rs" "$work/base-ws/base/src/lib.rs"; fi
 
 {
   echo "pub static TABLE: [(&str, u32); $entries] = ["
@@ -135,7 +172,7 @@ map_lookup='pub fn lookup(k: &str) -> Option<u32> { TABLE.get(k).copied() }'
   echo 'pub fn lookup(k: &str) -> Option<u32> { TABLE.iter().find(|e| e.0 == k).map(|e| e.1) }'
 } >"$work/hand/src/lib.rs"
 
-{
+has generic && {
   echo 'pub static TABLE: zuk::Slice<(&str, u32)> = zuk::Slice::Static(&['
   pairs
   echo ']);'
@@ -151,10 +188,10 @@ if [ -n "$zuk_expand" ]; then
     echo ';'
     echo "$map_lookup"
   } >"$work/expanded/src/lib.rs"
-  sed "s/entries : zuk :: Slice :: Static/entries : zuk :: Slice :: < (\& 'static str , _) > :: Static/" \
+  has typed && sed "s/entries : zuk :: Slice :: Static/entries : zuk :: Slice :: < (\& 'static str , _) > :: Static/" \
     "$work/expanded/src/lib.rs" >"$work/typed/src/lib.rs"
-  grep -q "Slice :: < (& 'static str" "$work/typed/src/lib.rs" ||
-    echo "note: the expansion's form changed; the typed variant equals the expanded one" >&2
+  has typed && { grep -q "Slice :: < (& 'static str" "$work/typed/src/lib.rs" ||
+    echo "note: the expansion's form changed; the typed variant equals the expanded one" >&2; }
 fi
 
 # ---- timing -----------------------------------------------------------------
@@ -165,9 +202,11 @@ median() {
 ms() { awk -v ns="$1" 'BEGIN { printf "%.0f", ns / 1e6 }'; }
 cargo_env=()  # CARGO_INCREMENTAL=0 for the non-incremental mode
 build() {  # build VARIANT [cargo flags...]
-  local v=$1
+  local v=$1 ws=$work target=$work/target
   shift
-  (cd "$work" && env ${cargo_env[@]+"${cargo_env[@]}"} cargo build --offline -q -p "zuk_ct_$v" "$@")
+  [ "$v" = base ] && ws=$work/base-ws target=$work/base-target
+  (cd "$ws" && env ${cargo_env[@]+"${cargo_env[@]}"} CARGO_TARGET_DIR="$target" \
+    cargo build --offline -q -p "zuk_ct_$v" "$@")
 }
 
 declare -A med
@@ -189,7 +228,7 @@ run_mode() {  # run_mode MODE
   echo "== $mode: $reps rebuilds of each crate" >&2
   for ((r = 0; r < reps; r++)); do
     for v in "${variants[@]}"; do
-      touch "$work/$v/src/lib.rs"
+      touch "$(crate_dir "$v")/src/lib.rs"
       t0=$(now)
       build "$v" ${flags[@]+"${flags[@]}"}
       t1=$(now)
@@ -218,21 +257,40 @@ pair_ratio() {
 
 echo
 echo "Compile time of one crate with a $entries-entry table: median of $reps rebuilds, ms"
-printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s %15s\n' mode macro hand generic expanded typed \
-  macro/hand no-op net-ratio macro/expanded
+cell() { if [ -n "${med[$1.$2]:-}" ]; then ms "${med[$1.$2]}"; else echo -; fi; }
+pair() { if [ -n "${med[$1.$2]:-}" ] && [ -n "${med[$1.$3]:-}" ]; then pair_ratio "$@"; else echo -; fi; }
+cols=(mode macro hand generic expanded typed macro/hand no-op net-ratio macro/expanded)
+[ -n "$vs" ] && cols+=(base macro/base base/expanded)
+row() { printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s %15s' "$@"; }
+row "${cols[@]:0:10}"
+[ -n "$vs" ] && printf ' %7s %11s %14s' "${cols[@]:10}"
+echo
 for mode in "${modes[@]}"; do
-  exp=- typ=- vs_exp=-
-  [ -n "${med[$mode.expanded]:-}" ] && exp=$(ms "${med[$mode.expanded]}") &&
-    vs_exp=$(pair_ratio "$mode" macro expanded)
-  [ -n "${med[$mode.typed]:-}" ] && typ=$(ms "${med[$mode.typed]}")
-  printf '%-12s %7s %7s %8s %9s %6s %11s %7s %10s %15s\n' "$mode" "$(ms "${med[$mode.macro]}")" \
-    "$(ms "${med[$mode.hand]}")" "$(ms "${med[$mode.generic]}")" "$exp" "$typ" \
-    "$(ratio "${med[$mode.macro]}" "${med[$mode.hand]}")" "$(ms "${med[$mode.noop]}")" \
-    "$(net_ratio "${med[$mode.macro]}" "${med[$mode.hand]}" "${med[$mode.noop]}")" "$vs_exp"
+  row "$mode" "$(cell "$mode" macro)" "$(cell "$mode" hand)" "$(cell "$mode" generic)" \
+    "$(cell "$mode" expanded)" "$(cell "$mode" typed)" \
+    "$(ratio "${med[$mode.macro]}" "${med[$mode.hand]}")" "$(cell "$mode" noop)" \
+    "$(net_ratio "${med[$mode.macro]}" "${med[$mode.hand]}" "${med[$mode.noop]}")" \
+    "$(pair "$mode" macro expanded)"
+  [ -n "$vs" ] && printf ' %7s %11s %14s' "$(cell "$mode" base)" "$(pair "$mode" macro base)" \
+    "$(pair "$mode" base expanded)"
+  echo
 done
 echo "no-op: cargo with nothing to rebuild; net-ratio: macro/hand with the no-op subtracted"
 echo "from both. Target: macro/hand within 1.30x. macro/expanded: the median of the"
 echo "rebuild-by-rebuild ratios against the same table written in the emitted form."
+[ -n "$vs" ] && echo "base: the macro crate against $vs; its ratios are medians of rebuild-by-rebuild ratios too."
+if [ -n "$vs" ] || [ -n "$zuk_expand" ]; then
+  echo "Spread of the rebuild-by-rebuild ratios (min .. max):"
+  for mode in "${modes[@]}"; do
+    for p in macro:expanded macro:base base:expanded; do
+      a=${p%%:*} b=${p##*:}
+      [ -s "$work/times.$mode.$a" ] && [ -s "$work/times.$mode.$b" ] || continue
+      paste "$work/times.$mode.$a" "$work/times.$mode.$b" | awk -v m="$mode" -v p="$a/$b" '
+        { r = $1 / $2; if (NR == 1 || r < lo) lo = r; if (NR == 1 || r > hi) hi = r }
+        END { printf "  %-12s %-15s %.2fx .. %.2fx\n", m, p, lo, hi }'
+    done
+  done
+fi
 
 [ "$profile" = 1 ] || exit 0
 
@@ -245,14 +303,14 @@ passes() {  # passes VARIANT: "pass seconds" lines from rustc -Z time-passes
     cargo rustc --offline -q -p "zuk_ct_$1" -- -Z time-passes 2>&1) |
     awk '/^time:/ { t = $2; sub(/;/, "", t); print $NF, t }'
 }
-for v in "${variants[@]}"; do
+for v in "${members[@]}"; do
   for ((r = 0; r < 3; r++)); do passes "$v"; done >"$work/passes.$v"
 done
 pass() {  # pass VARIANT NAME: median seconds over the runs, in ms
   awk -v p="$2" '$1 == p { print $2 * 1000 }' "$work/passes.$1" | median
 }
 printf '%-10s %8s %9s %12s %12s %9s\n' variant total expand type-check borrowck codegen
-for v in "${variants[@]}"; do
+for v in "${members[@]}"; do
   printf '%-10s %8.0f %9.0f %12.0f %12.0f %9.0f\n' "$v" "$(pass "$v" total)" \
     "$(pass "$v" expand_crate)" "$(pass "$v" type_check_crate)" \
     "$(pass "$v" MIR_borrow_checking)" "$(pass "$v" codegen_crate)"
