@@ -568,7 +568,7 @@ class ordered_table {
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
 
   // The position of key k in input order, counting from 0.
-  constexpr std::optional<size_type> index_of(const K& k) const noexcept {
+  ZUK_ALWAYS_INLINE constexpr std::optional<size_type> index_of(const K& k) const noexcept {
     const std::size_t at = locate(k);
     if (at >= entries_.size()) return std::nullopt;
     const std::size_t position = in_slot_order() ? positions_[at] : at;
