@@ -1,12 +1,15 @@
 // Every key of tables/*.tsv, spelled here in C++, is found with its value
 // (the entry's line number among the keys) in every family, and an ordered
-// table holds them in that order; keys that are not in a table are not
-// found; the tables that ignore ASCII case find their keys in other cases,
-// and only those; and a table is a constant expression.
+// table holds them in that order, in either layout (as generated, in slot
+// order; converted here to the input order that tables over 65,536 entries
+// have, and MANY, generated that large); keys that are not in a table are
+// not found; the tables that ignore ASCII case find their keys in other
+// cases, and only those; and a table is a constant expression.
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -37,6 +40,7 @@
 #include "fast/u8.hpp"
 #include "fast/vowels.hpp"
 #include "fast/words.hpp"
+#include "many_keys.hpp"
 #include "ordered/arrays.hpp"
 #include "ordered/bool.hpp"
 #include "ordered/bytes.hpp"
@@ -51,6 +55,7 @@
 #include "ordered/i32.hpp"
 #include "ordered/i64.hpp"
 #include "ordered/i8.hpp"
+#include "ordered/many.hpp"
 #include "ordered/mixed.hpp"
 #include "ordered/pairs.hpp"
 #include "ordered/str.hpp"
@@ -104,6 +109,66 @@ static_assert(e2e::ordered::CI_STR.index_of("Accept") == 1 &&
 static_assert(e2e::fast::CI_WORDS.contains("select") && !e2e::fast::CI_WORDS.contains("selec"));
 static_assert(e2e::ordered::CI_ARRAYS.at({'h', 't', 'm', 'l'}) == 1);
 
+// An ordered table in the layout of those over 65,536 entries, converted
+// from one in slot order: the entries in input order, and per slot the
+// position of the entry there.
+template <const auto& Table>
+struct in_input_order {
+  using table_type = std::remove_cvref_t<decltype(Table)>;
+  std::array<typename table_type::value_type, Table.size()> entries{};
+  std::array<std::uint32_t, Table.size()> indices{};
+  constexpr in_input_order() {
+    for (std::size_t i = 0; i < Table.size(); ++i) {
+      entries[i] = *Table.nth(i);
+      indices[Table.order()[i]] = static_cast<std::uint32_t>(i);
+    }
+  }
+};
+template <const auto& Table>
+inline constexpr in_input_order<Table> input_order_data{};
+template <const auto& Table>
+inline constexpr typename in_input_order<Table>::table_type input_order{
+    Table.layout(), input_order_data<Table>.indices, input_order_data<Table>.entries};
+
+namespace e2e::wide {
+#define ZUK_E2E_WIDE(name) inline constexpr const auto& name = input_order<e2e::ordered::name>;
+ZUK_E2E_WIDE(STR)
+ZUK_E2E_WIDE(BYTES)
+ZUK_E2E_WIDE(MIXED)
+ZUK_E2E_WIDE(ARRAYS)
+ZUK_E2E_WIDE(PAIRS)
+ZUK_E2E_WIDE(CHARS)
+ZUK_E2E_WIDE(I8)
+ZUK_E2E_WIDE(I16)
+ZUK_E2E_WIDE(I32)
+ZUK_E2E_WIDE(I64)
+ZUK_E2E_WIDE(I128)
+ZUK_E2E_WIDE(U8)
+ZUK_E2E_WIDE(U16)
+ZUK_E2E_WIDE(U32)
+ZUK_E2E_WIDE(U64)
+ZUK_E2E_WIDE(U128)
+ZUK_E2E_WIDE(BOOL)
+ZUK_E2E_WIDE(EMPTY)
+ZUK_E2E_WIDE(WORDS)
+ZUK_E2E_WIDE(VOWELS)
+ZUK_E2E_WIDE(CI_STR)
+ZUK_E2E_WIDE(CI_BYTES)
+ZUK_E2E_WIDE(CI_ARRAYS)
+ZUK_E2E_WIDE(CI_WORDS)
+#undef ZUK_E2E_WIDE
+}  // namespace e2e::wide
+
+// Generated tables lie in slot order up to 65,536 entries, in input order
+// beyond; the converted ones read as they do.
+static_assert(!e2e::ordered::STR.order().empty() && e2e::ordered::STR.indices().empty());
+static_assert(e2e::wide::STR.order().empty() && !e2e::wide::STR.indices().empty());
+static_assert(e2e::ordered::MANY.indices().size() == kManyKeys &&
+              e2e::ordered::MANY.order().empty());
+static_assert(e2e::wide::STR.at("amp") == 1 && e2e::wide::STR.index_of("a\0b"sv) == 2);
+static_assert(e2e::ordered::MANY.at(many_key(65536)) == 65537 &&
+              e2e::ordered::MANY.nth(1)->first == many_key(1));
+
 namespace {
 
 int failures = 0;
@@ -133,7 +198,8 @@ void check_order(const char* name, const Table& table, const std::vector<K>& key
   std::size_t i = 0;
   for (const auto& e : table) {
     if (i < keys.size() && !(key_of(e) == keys[i])) fail(name, "iteration order", i);
-    if (table.nth(i) != &e) fail(name, "nth", i);
+    if (&*table.nth(i) != &e || table.begin() + static_cast<std::ptrdiff_t>(i) != table.nth(i))
+      fail(name, "nth", i);
     ++i;
   }
   if (table.nth(table.size()) != table.end()) fail(name, "nth past the end", i);
@@ -166,7 +232,8 @@ void check_map(const char* name, const Map& map, const std::vector<K>& keys,
   }
   std::size_t n = 0;
   for (const auto& entry : map) {
-    if (map.find(entry.first) != &entry) fail(name, "an entry not found in its slot", n);
+    if (std::to_address(map.find(entry.first)) != &entry)
+      fail(name, "an entry not found in its slot", n);
     ++n;
   }
   if (n != keys.size()) fail(name, "iteration", n);
@@ -353,9 +420,17 @@ int main() {
   CHECK_FAMILY(e2e::sip)
   CHECK_FAMILY(e2e::fast)
   CHECK_FAMILY(e2e::ordered)
+  CHECK_FAMILY(e2e::wide)
   CHECK_FOLDED(e2e::fast)
   CHECK_FOLDED(e2e::ordered)
+  CHECK_FOLDED(e2e::wide)
+  std::vector<std::uint32_t> many, absent;
+  for (std::uint32_t i = 0; i < kManyKeys; ++i) many.push_back(many_key(i));
+  for (std::uint32_t i = 0; i < kManyKeys; i += 7) absent.push_back(many_key(i) + 1);
+  check_map("e2e::ordered::MANY", e2e::ordered::MANY, many, absent);
   if (failures != 0) return 1;
-  std::puts("e2e: every table of every family checked, and those that ignore ASCII case");
+  std::puts(
+      "e2e: every table of every family checked, ordered ones in both layouts, and those that "
+      "ignore ASCII case");
   return 0;
 }

@@ -2,12 +2,12 @@
 # Checks zuk-gen --lang c++: the tables of cpp/e2e/tables (every key kind,
 # and keys that ignore ASCII case) have the layout of the Rust output for
 # the same keys, family by family: the same hash key or seed, displacements
-# or pilots and tags, the position of each slot's entry (ordered), and the
-# entries in slot order (a C++ ordered table holds them in input order, so
-# they are read through its indices); the fast tables also match
-# zuk_fast_map!'s. Then faults and usage errors of the C++ mode, those of
-# ignoring case as the Rust output has them. The end-to-end program
-# (scripts/cpp-package-check) compiles and checks the same tables.
+# or pilots and tags, the order, positions or indices (ordered), and the
+# entries in the same order (slot order; input order for an ordered table
+# of more than 65,536 entries, checked on both sides of that size); the fast
+# tables also match zuk_fast_map!'s. Then faults and usage errors of the C++
+# mode, those of ignoring case as the Rust output has them. The end-to-end
+# program (scripts/cpp-package-check) compiles and checks the same tables.
 set -u
 gen="$1"
 expand="$2"
@@ -28,34 +28,26 @@ numbers_in() {
 # a C++ header's (the number closing each entry line).
 rust_values() { tr -d ' \n' | grep -oE ',[0-9]+,?\)' | tr -d ',)' | tr '\n' ' '; }
 cpp_values() { sed -n '/entries\[\]/,/^};/p' | sed -nE 's/^    \{.*, ([0-9]+)\},$/\1/p' | tr '\n' ' '; }
-# The numbers of a Rust static array with elements of suffix $2.
+# The numbers of the Rust static array $2 in file $1, with elements of
+# suffix $3.
 rust_array() {
-  local rest="${1#*static $2: }"
-  [ "$rest" = "$1" ] && return
-  grep -oE "[0-9]+$3" <<<"${rest%%];*}" | sed "s/$3\$//" | tr '\n' ' '
+  awk -v start="static $2: " 'index($0, start) { on = 1 } on { print } on && /\];/ { exit }' "$1" |
+    grep -oE "[0-9]+$3" | sed "s/$3\$//" | tr '\n' ' '
 }
-# seed|pilots|tags|positions|values of a fast or ordered table, the values
-# in slot order, from zuk-gen's Rust output (an ordered table of these sizes
-# has its entries in slot order and each slot's position in ZUK_POSITIONS)
-# and from a C++ header (an ordered one: entries in input order, each
-# slot's in indices[]).
+# seed|pilots|tags|order|positions|indices|values of a fast or ordered
+# table, each array as stored (the values in the order of the entries),
+# from zuk-gen's Rust output and from a C++ header, in files.
 rust_fast() {
-  printf '%s|%s|%s|%s|%s' "$(grep -oE 'seed: [0-9]+' <<<"$1" | grep -oE '[0-9]+')" \
+  printf '%s|%s|%s|%s|%s|%s|%s' "$(grep -oE 'seed: [0-9]+' "$1" | grep -oE '[0-9]+')" \
     "$(rust_array "$1" ZUK_PILOTS u64)" "$(rust_array "$1" ZUK_TAGS u8)" \
-    "$(rust_array "$1" ZUK_POSITIONS u16)" "$(rust_values <<<"${1#*ZUK_ENTRIES}")"
-}
-# The words of $2 in the order of the positions $1 (none: as they are).
-in_slots() {
-  [ -z "$1" ] && { printf '%s' "$2"; return; }
-  awk -v idx="$1" -v vals="$2" 'BEGIN { n = split(idx, p, " "); split(vals, v, " ")
-    for (i = 1; i <= n; i++) printf "%s ", v[p[i] + 1] }'
+    "$(rust_array "$1" ZUK_ORDER u16)" "$(rust_array "$1" ZUK_POSITIONS u16)" \
+    "$(rust_array "$1" ZUK_INDICES u32)" "$(sed -n '/static ZUK_ENTRIES/,$p' "$1" | rust_values)"
 }
 cpp_fast() {
-  local indices
-  indices="$(numbers_in 'indices\[\]' '^};' <<<"$1")"
-  printf '%s|%s|%s|%s|%s' "$(grep -oE '_layout\{[0-9]+' <<<"$1" | grep -oE '[0-9]+')" \
-    "$(numbers_in 'pilots\[\]' '^};' <<<"$1")" "$(numbers_in 'tags\[\]' '^};' <<<"$1")" \
-    "$indices" "$(in_slots "$indices" "$(cpp_values <<<"$1")")"
+  printf '%s|%s|%s|%s|%s|%s|%s' "$(grep -oE '_layout\{[0-9]+' "$1" | grep -oE '[0-9]+')" \
+    "$(numbers_in 'pilots\[\]' '^};' <"$1")" "$(numbers_in 'tags\[\]' '^};' <"$1")" \
+    "$(numbers_in 'order\[\]' '^};' <"$1")" "$(numbers_in 'positions\[\]' '^};' <"$1")" \
+    "$(numbers_in 'indices\[\]' '^};' <"$1")" "$(cpp_values <"$1")"
 }
 
 for file in "$tables"/*.tsv; do
@@ -83,8 +75,9 @@ for file in "$tables"/*.tsv; do
 
   for family in fast ordered; do
     [ -f "$tmp/$name.$family.hpp" ] || continue
-    want="$(rust_fast "$(rust --family "$family" "${fold_flag[@]}")")"
-    got="$(cpp_fast "$(cat "$tmp/$name.$family.hpp")")"
+    rust --family "$family" "${fold_flag[@]}" >"$tmp/$name.$family.rs"
+    want="$(rust_fast "$tmp/$name.$family.rs")"
+    got="$(cpp_fast "$tmp/$name.$family.hpp")"
     [ "$got" = "$want" ] || fail "$name: the C++ $family table ${fold_flag[*]} differs from the Rust one
   c++:  $got
   rust: $want"
@@ -112,6 +105,24 @@ for file in "$tables"/*.tsv; do
   [ "$got" = "$want" ] || fail "$name: the C++ fast table differs from zuk_fast_map!'s
   c++:  $got
   rust: $want"
+done
+
+# Ordered tables of 65,536 and 65,537 entries: the last in slot order and
+# the first in input order, alike in both languages.
+for n in 65536 65537; do
+  seq 1 "$n" | awk '{ printf "%du32\t%d\n", $1 * 3, $1 }' >"$tmp/many.tsv"
+  "$gen" map --family ordered --key-type u32 --value-type u32 "$tmp/many.tsv" -o "$tmp/many.rs"
+  "$gen" map --lang c++ --family ordered --key-type std::uint32_t --value-type int --name T \
+    "$tmp/many.tsv" -o "$tmp/many.hpp"
+  want="$(rust_fast "$tmp/many.rs")"
+  got="$(cpp_fast "$tmp/many.hpp")"
+  [ "$got" = "$want" ] || fail "$n keys: the C++ ordered table differs from the Rust one"
+  IFS='|' read -r _ _ _ order _ indices _ <<<"$got"
+  if [ "$n" -eq 65536 ]; then
+    [ -n "$order" ] && [ -z "$indices" ] || fail "$n keys: not in slot order"
+  else
+    [ -z "$order" ] && [ -n "$indices" ] || fail "$n keys: not in input order"
+  fi
 done
 
 # ---- faults, each at its line ------------------------------------------------

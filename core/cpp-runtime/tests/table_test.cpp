@@ -3,10 +3,14 @@
 // in hand-built tables, inconsistent ones included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zuk/fast_hash.hpp"
 #include "zuk/hash.hpp"
@@ -91,14 +95,18 @@ TEST(FoldedTable, LookupsFoldExactlyTheAsciiLetters) {
               zuk::hashing::fast_bytes_folded(query.data(), query.size(), 0))};
           const std::string_view keys[] = {key};
           const uint32_t index[] = {0};
+          const uint16_t first[] = {0};
           zuk::fast_set<std::string_view, zuk::ignore_ascii_case> set{
               zuk::fast_folded_layout{0, pilots, tag}, keys};
-          zuk::ordered_set<std::string_view, zuk::ignore_ascii_case> ordered{
+          zuk::ordered_set<std::string_view, zuk::ignore_ascii_case> wide{
               zuk::fast_folded_layout{0, pilots, tag}, index, keys};
+          zuk::ordered_set<std::string_view, zuk::ignore_ascii_case> narrow{
+              zuk::fast_folded_layout{0, pilots, tag}, first, first, {}, keys};
           const bool want = zuk::ascii_folded_equal(key, query);
           ASSERT_EQ(set.contains(query), want)
               << "length " << n << ", byte " << b << " at " << i << ", flip " << flip;
-          ASSERT_EQ(ordered.contains(query), want) << n << " " << b << " " << i << " " << flip;
+          ASSERT_EQ(wide.contains(query), want) << n << " " << b << " " << i << " " << flip;
+          ASSERT_EQ(narrow.index_of(query).has_value(), want) << n << " " << b << " " << i;
           ASSERT_EQ(zuk::fast_folded_layout::equal(std::string_view(key), std::string_view(query)),
                     want);
         }
@@ -168,11 +176,127 @@ TEST(Table, InconsistentLayoutsFindNothing) {
   }
   EXPECT_EQ(far_indices.nth(1)->second, 2);
   EXPECT_EQ(far_indices.nth(2), far_indices.end());
+  // The same in slot order: slots and positions past the entries, and
+  // arrays of another length than the entries, which make an empty table.
+  static constexpr std::uint16_t far16[] = {7, 1};
+  static constexpr std::uint16_t ok16[] = {0, 1};
+  static constexpr std::uint16_t one16[] = {0};
+  zuk::ordered_map<std::string_view, int> far_order{
+      zuk::fast_layout{0, pilots, fit}, far16, ok16, {}, entries};
+  zuk::ordered_map<std::string_view, int> far_positions{
+      zuk::fast_layout{0, pilots, fit}, ok16, far16, {}, entries};
+  zuk::ordered_map<std::string_view, int> short_order{
+      zuk::fast_layout{0, pilots, fit}, one16, ok16, {}, entries};
+  zuk::ordered_map<std::string_view, int> short_positions{
+      zuk::fast_layout{0, pilots, fit}, ok16, one16, {}, entries};
+  for (std::string_view k : {"a", "b", "c"}) {
+    for (const auto* t : {&far_order, &far_positions}) {
+      auto it = t->find(k);
+      EXPECT_TRUE(it == t->end() || it->first == k);
+    }
+    EXPECT_TRUE(!far_positions.index_of(k) || *far_positions.index_of(k) < 2);
+    EXPECT_FALSE(short_order.contains(k) || short_positions.contains(k));
+  }
+  // A slot past the entries reads as the entry at that position.
+  EXPECT_EQ(far_order.front().first, "a");
+  EXPECT_EQ(std::distance(far_order.begin(), far_order.end()), 2);
+  EXPECT_TRUE(short_order.empty() && short_order.begin() == short_order.end());
+  EXPECT_EQ(short_positions.size(), 0u);
   // Whatever the layout, a found entry holds the key asked for.
   zuk::map<std::string_view, int> any{zuk::sip_layout{0, disps}, entries};
   for (std::string_view k : {"a", "b", "c"}) {
     auto it = any.find(k);
     EXPECT_TRUE(it == any.end() || it->first == k);
+  }
+}
+
+// Five keys in one bucket under the first pilot that gives each a slot of
+// its own: a fast table built here, and the same keys as an ordered table
+// in both layouts, in slot order with order and positions, and in input
+// order with indices. Values are positions + 1.
+struct FiveKeys {
+  static constexpr std::uint64_t kSeed = 11;
+  std::string_view keys[5] = {"if", "else", "while", "for", "return"};
+  std::uint64_t pilot[1] = {};
+  std::uint8_t tags[5] = {};
+  std::uint16_t order[5] = {}, positions[5] = {};
+  std::uint32_t indices[5] = {};
+  std::pair<std::string_view, int> in_slots[5] = {}, in_input[5] = {};
+};
+
+constexpr FiveKeys five_keys() {
+  FiveKeys t;
+  for (;; ++t.pilot[0]) {
+    bool taken[5] = {};
+    bool fits = true;
+    for (size_t i = 0; i < 5 && fits; ++i) {
+      const uint64_t h = zuk::hashing::fast_bytes(t.keys[i].data(), t.keys[i].size(), t.kSeed);
+      const uint32_t s = zuk::hashing::fast_slot(h, t.pilot[0], 5);
+      fits = !taken[s];
+      taken[s] = true;
+      t.order[i] = static_cast<std::uint16_t>(s);
+      t.positions[s] = static_cast<std::uint16_t>(i);
+      t.indices[s] = static_cast<std::uint32_t>(i);
+      t.tags[s] = zuk::hashing::fast_tag(h);
+      t.in_slots[s] = {t.keys[i], static_cast<int>(i + 1)};
+      t.in_input[i] = {t.keys[i], static_cast<int>(i + 1)};
+    }
+    // The identity would not tell the layouts apart.
+    if (fits && !(t.order[0] == 0 && t.order[1] == 1 && t.order[2] == 2)) return t;
+  }
+}
+
+inline constexpr FiveKeys kFive = five_keys();
+using FiveMap = zuk::ordered_map<std::string_view, int>;
+constexpr zuk::fast_layout kFiveLayout{FiveKeys::kSeed, kFive.pilot, kFive.tags};
+constexpr FiveMap kInSlots{kFiveLayout, kFive.order, kFive.positions, {}, kFive.in_slots};
+constexpr FiveMap kInInput{kFiveLayout, kFive.indices, kFive.in_input};
+
+static_assert(std::random_access_iterator<FiveMap::const_iterator>);
+static_assert(std::ranges::random_access_range<FiveMap> && std::ranges::sized_range<FiveMap>);
+static_assert(kInSlots.at("while") == 3 && kInSlots.index_of("for") == 3 &&
+              !kInSlots.contains("do"));
+static_assert(kInSlots.find("else") - kInSlots.begin() == 1 && kInSlots.nth(4)->first == "return");
+static_assert(kInSlots.back().first == "return" && kInSlots.rbegin()[1].first == "for");
+static_assert(kInInput.at("while") == 3 && kInInput.find("for") - kInInput.begin() == 3);
+
+TEST(OrderedTable, BothLayoutsReadAlike) {
+  ASSERT_TRUE(kInSlots.indices().empty() && kInInput.order().empty());
+  for (const FiveMap* t : {&kInSlots, &kInInput}) {
+    const FiveMap& m = *t;
+    ASSERT_EQ(m.size(), 5u);
+    std::vector<std::string_view> forward, backward;
+    for (const auto& [k, v] : m) forward.push_back(k);
+    for (auto it = m.rbegin(); it != m.rend(); ++it) backward.push_back(it->first);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, std::vector<std::string_view>(std::begin(kFive.keys), std::end(kFive.keys)));
+    EXPECT_EQ(backward, forward);
+    for (size_t i = 0; i < 5; ++i) {
+      const std::string_view k = kFive.keys[i];
+      auto it = m.find(k);
+      ASSERT_NE(it, m.end()) << k;
+      EXPECT_EQ(it - m.begin(), static_cast<std::ptrdiff_t>(i));
+      EXPECT_EQ(it->second, static_cast<int>(i + 1));
+      EXPECT_EQ(m.index_of(k), i);
+      EXPECT_EQ(m.nth(i), it);
+      EXPECT_EQ(&m.begin()[static_cast<std::ptrdiff_t>(i)], &*it);
+      EXPECT_EQ(m.end() - it, static_cast<std::ptrdiff_t>(5 - i));
+      EXPECT_EQ((m.end() - static_cast<std::ptrdiff_t>(5 - i)), it);
+      EXPECT_TRUE(m.begin() <= it && it < m.end());
+      EXPECT_EQ(m.at(k), static_cast<int>(i + 1));
+    }
+    for (std::string_view k : {"do", "", "If", "returns"}) {
+      EXPECT_EQ(m.find(k), m.end());
+      EXPECT_FALSE(m.index_of(k).has_value());
+      EXPECT_THROW((void)m.at(k), std::out_of_range);
+    }
+    EXPECT_EQ(m.nth(5), m.end());
+    EXPECT_EQ(m.nth(~size_t{0}), m.end());
+    auto it = m.end();
+    it -= 5;
+    EXPECT_EQ(it, m.begin());
+    EXPECT_EQ(std::prev(m.end())->first, "return");
+    EXPECT_EQ(std::ranges::find(m, "for", &std::pair<std::string_view, int>::first), m.nth(3));
   }
 }
 

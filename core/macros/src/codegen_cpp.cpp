@@ -406,6 +406,11 @@ void write_header(const TableShape& shape, std::span<const Entry> entries, const
     if (index >= entries.size()) throw Panic{"internal error: slot index out of range"};
   }
   const bool ordered = shape.family == Family::Ordered;
+  // An ordered table of up to kOrderedNarrowEntries lies in slot order with
+  // its order and positions as u16, a larger one in input order with the
+  // position of each slot's entry: the Rust output's layouts.
+  const bool narrow = entries.size() <= kOrderedNarrowEntries;
+  const bool in_input_order = ordered && !narrow;
   Writer w(sink);
   const std::string type = table_type(shape);
   const std::string data = data_namespace(shape);
@@ -433,13 +438,20 @@ void write_header(const TableShape& shape, std::span<const Entry> entries, const
     } else {
       write_numbers<uint64_t>(w, "std::uint64_t", "pilots", fast->pilots, "u");
       write_numbers<uint8_t>(w, "std::uint8_t", "tags", fast->tags, "");
-      if (ordered) write_numbers<size_t>(w, "std::uint32_t", "indices", slots, "u");
+      if (ordered && narrow) {
+        std::vector<size_t> order(slots.size());
+        for (size_t s = 0; s < slots.size(); ++s) order[slots[s]] = s;
+        write_numbers<size_t>(w, "std::uint16_t", "order", order, "");
+        write_numbers<size_t>(w, "std::uint16_t", "positions", slots, "");
+      } else if (ordered) {
+        write_numbers<size_t>(w, "std::uint32_t", "indices", slots, "u");
+      }
     }
     std::string element = shape.table == Table::Set ? shape.key.name
                                                     : "std::pair<" + shape.key.name + ", " +
                                                           std::string(shape.value_type) + ">";
-    // In slot order, or in input order for an ordered table.
-    auto at = [&](size_t i) -> const Entry& { return entries[ordered ? i : slots[i]]; };
+    // In slot order, or in input order for a large ordered table.
+    auto at = [&](size_t i) -> const Entry& { return entries[in_input_order ? i : slots[i]]; };
     write_array(w, element, shape.table == Table::Set ? "keys" : "entries", slots.size(),
                 [&](size_t s) {
                   if (s + 8 < slots.size()) {
@@ -471,7 +483,11 @@ void write_header(const TableShape& shape, std::span<const Entry> entries, const
     w.text += entries.empty() ? "{}, {}" : data + "::pilots, " + data + "::tags";
   }
   w.text += "},\n    ";
-  if (ordered) w.text += entries.empty() ? "{},\n    " : data + "::indices,\n    ";
+  if (ordered && (entries.empty() || !narrow)) {
+    w.text += "{}, {}, " + (entries.empty() ? std::string("{}") : data + "::indices") + ",\n    ";
+  } else if (ordered) {
+    w.text += data + "::order, " + data + "::positions, {},\n    ";
+  }
   w.text += entries.empty() ? "{}" : data + (shape.table == Table::Set ? "::keys" : "::entries");
   w.text += "};\n";
   if (!shape.name_space.empty())

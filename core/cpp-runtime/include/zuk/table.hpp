@@ -4,8 +4,8 @@
 //
 //   zuk::map<K, V>, zuk::set<K>                  SipHash-1-3, the layout of zuk::Map
 //   zuk::fast_map<K, V>, zuk::fast_set<K>        the fast family, that of zuk::FastMap
-//   zuk::ordered_map<K, V>, zuk::ordered_set<K>  the fast family with the entries in
-//                                                input order, that of zuk::OrderedMap
+//   zuk::ordered_map<K, V>, zuk::ordered_set<K>  the fast family with the input order
+//                                                beside it, that of zuk::OrderedMap
 //
 // The fast and ordered tables take a third parameter, zuk::ignore_ascii_case,
 // for text and byte keys found whatever their ASCII case:
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -413,8 +414,118 @@ class basic_set {
   std::span<const K> keys_;
 };
 
-// An ordered table: the entries (a map's pairs, a set's keys) in input
-// order, and per slot of the fast layout the index of the entry there.
+// An ordered table's iterator: its entries in input order. It holds the
+// entry it is at, so that a found entry is read as a fast table's is, and
+// its position, which it moves by; past the end it is at no entry. Where
+// the entries lie in slot order (`order` not null) the entry at position i
+// is entries[order[i]]; a slot past the entries (only in a hand-built
+// table) reads as the entry at i. Copies of the table's spans, not the
+// table, so that an iterator outlives a copy of its table as a pointer did.
+template <class Layout, table_key K, class Element>
+class ordered_table;
+
+template <class Element>
+class ordered_iterator {
+ public:
+  using iterator_concept = std::random_access_iterator_tag;
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Element;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Element*;
+  using reference = const Element&;
+
+  constexpr ordered_iterator() noexcept = default;
+
+  constexpr reference operator*() const noexcept { return *at_; }
+  constexpr pointer operator->() const noexcept { return at_; }
+  constexpr reference operator[](difference_type k) const noexcept { return *(*this + k); }
+
+  constexpr ordered_iterator& operator++() noexcept { return seek(i_ + 1); }
+  constexpr ordered_iterator& operator--() noexcept { return seek(i_ - 1); }
+  constexpr ordered_iterator operator++(int) noexcept {
+    ordered_iterator old = *this;
+    ++*this;
+    return old;
+  }
+  constexpr ordered_iterator operator--(int) noexcept {
+    ordered_iterator old = *this;
+    --*this;
+    return old;
+  }
+  // Positions wrap as unsigned numbers: one before the first is past the end
+  // too, and nothing is read there.
+  constexpr ordered_iterator& operator+=(difference_type k) noexcept {
+    return seek(i_ + static_cast<std::size_t>(k));
+  }
+  constexpr ordered_iterator& operator-=(difference_type k) noexcept {
+    return seek(i_ - static_cast<std::size_t>(k));
+  }
+  friend constexpr ordered_iterator operator+(ordered_iterator it, difference_type k) noexcept {
+    return it += k;
+  }
+  friend constexpr ordered_iterator operator+(difference_type k, ordered_iterator it) noexcept {
+    return it += k;
+  }
+  friend constexpr ordered_iterator operator-(ordered_iterator it, difference_type k) noexcept {
+    return it -= k;
+  }
+  friend constexpr difference_type operator-(const ordered_iterator& a,
+                                             const ordered_iterator& b) noexcept {
+    return static_cast<difference_type>(a.i_ - b.i_);
+  }
+
+  // Equal at the same entry (so that find(k) != end() reads no position);
+  // ordered by position.
+  friend constexpr bool operator==(const ordered_iterator& a, const ordered_iterator& b) noexcept {
+    return a.at_ == b.at_;
+  }
+  friend constexpr std::strong_ordering operator<=>(const ordered_iterator& a,
+                                                    const ordered_iterator& b) noexcept {
+    return a.i_ <=> b.i_;
+  }
+
+ private:
+  template <class, table_key, class>
+  friend class ordered_table;
+
+  constexpr ordered_iterator(const Element* entries, const std::uint16_t* order, std::size_t n,
+                             std::size_t i, const Element* at) noexcept
+      : at_(at), entries_(entries), order_(order), n_(n), i_(i) {}
+  constexpr ordered_iterator(const Element* entries, const std::uint16_t* order, std::size_t n,
+                             std::size_t i) noexcept
+      : entries_(entries), order_(order), n_(n) {
+    seek(i);
+  }
+
+  constexpr ordered_iterator& seek(std::size_t i) noexcept {
+    i_ = i;
+    if (i >= n_) {
+      at_ = nullptr;
+    } else if (order_) {
+      const std::size_t s = order_[i];
+      at_ = entries_ + (s < n_ ? s : i);
+    } else {
+      at_ = entries_ + i;
+    }
+    return *this;
+  }
+
+  const Element* at_ = nullptr;
+  const Element* entries_ = nullptr;
+  const std::uint16_t* order_ = nullptr;  // null: the entries lie in input order
+  std::size_t n_ = 0;
+  std::size_t i_ = 0;
+};
+
+// An ordered table: the fast layout, the entries (a map's pairs, a set's
+// keys) and their input order, in one of two layouts that `indices` tells
+// apart. Without indices (as zuk-gen writes tables of up to 65,536 entries)
+// the entries lie in slot order as a fast table's do, order[i] is the slot
+// of the i-th entry in input order and positions[slot] the position of the
+// entry in that slot: a lookup is a fast table's. With indices (larger
+// tables) the entries lie in input order and indices[slot] is the position
+// of the entry in that slot: one load more per lookup. A table whose arrays
+// do not have one item per entry holds nothing.
 template <class Layout, table_key K, class Element>
 class ordered_table {
  public:
@@ -423,44 +534,57 @@ class ordered_table {
   using size_type = std::size_t;
   using difference_type = std::ptrdiff_t;
   using const_reference = const Element&;
-  using const_iterator = const Element*;
+  using const_iterator = ordered_iterator<Element>;
   using iterator = const_iterator;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
   using reverse_iterator = const_reverse_iterator;
   using layout_type = Layout;
 
+  constexpr ordered_table(Layout layout, std::span<const std::uint16_t> order,
+                          std::span<const std::uint16_t> positions,
+                          std::span<const std::uint32_t> indices,
+                          std::span<const Element> entries) noexcept
+      : layout_(layout),
+        order_(order),
+        positions_(positions),
+        indices_(indices),
+        entries_(fits(order, positions, indices, entries.size()) ? entries : entries.first(0)) {}
+  // A table with its entries in input order.
   constexpr ordered_table(Layout layout, std::span<const std::uint32_t> indices,
                           std::span<const Element> entries) noexcept
-      : layout_(layout), indices_(indices), entries_(entries) {}
+      : ordered_table(layout, {}, {}, indices, entries) {}
 
-  // The entry with key k, or end(): a fast table's probe, then the index
-  // stored beside the tag. find(k) - begin() is its position.
+  // The entry with key k, or end(). find(k) - begin() is its position.
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
-    const std::size_t n = entries_.size();
-    auto key_at = [this, n](std::size_t i) -> const K* {
-      if (i >= indices_.size() || indices_[i] >= n) return nullptr;
-      return &key_of(entries_[indices_[i]]);
-    };
-    const std::size_t s = find_slot(layout_, k, n, key_at);
-    return s < n ? entries_.data() + indices_[s] : end();
+    const std::size_t at = locate(k);
+    if (at >= entries_.size()) return end();
+    // For a constant table the test folds away; no position is read unless
+    // one is asked for.
+    const std::size_t position = in_slot_order() ? positions_[at] : at;
+    return const_iterator(entries_.data(), order_data(), entries_.size(), position,
+                          entries_.data() + at);
   }
-  constexpr bool contains(const K& k) const noexcept { return find(k) != end(); }
+  constexpr bool contains(const K& k) const noexcept { return locate(k) < entries_.size(); }
   constexpr size_type count(const K& k) const noexcept { return contains(k) ? 1 : 0; }
 
   // The position of key k in input order, counting from 0.
-  constexpr std::optional<size_type> index_of(const K& k) const noexcept {
-    const_iterator e = find(k);
-    if (e == end()) return std::nullopt;
-    return static_cast<size_type>(e - begin());
+  ZUK_ALWAYS_INLINE constexpr std::optional<size_type> index_of(const K& k) const noexcept {
+    const std::size_t at = locate(k);
+    if (at >= entries_.size()) return std::nullopt;
+    const std::size_t position = in_slot_order() ? positions_[at] : at;
+    if (position >= entries_.size()) return std::nullopt;
+    return position;
   }
   // The entry at position i in input order, or end() when i >= size().
   constexpr const_iterator nth(size_type i) const noexcept {
-    return i < entries_.size() ? entries_.data() + i : end();
+    return const_iterator(entries_.data(), order_data(), entries_.size(), i);
   }
 
   // Entries in input order.
-  constexpr const_iterator begin() const noexcept { return entries_.data(); }
-  constexpr const_iterator end() const noexcept { return entries_.data() + entries_.size(); }
+  constexpr const_iterator begin() const noexcept { return nth(0); }
+  constexpr const_iterator end() const noexcept {
+    return const_iterator(entries_.data(), order_data(), entries_.size(), entries_.size(), nullptr);
+  }
   constexpr const_iterator cbegin() const noexcept { return begin(); }
   constexpr const_iterator cend() const noexcept { return end(); }
   constexpr const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
@@ -468,16 +592,27 @@ class ordered_table {
   constexpr const_reverse_iterator crbegin() const noexcept { return rbegin(); }
   constexpr const_reverse_iterator crend() const noexcept { return rend(); }
   // The first and the last entry; the table must not be empty.
-  constexpr const Element& front() const noexcept { return entries_.front(); }
-  constexpr const Element& back() const noexcept { return entries_.back(); }
+  constexpr const Element& front() const noexcept { return *begin(); }
+  constexpr const Element& back() const noexcept { return *nth(size() - 1); }
   constexpr size_type size() const noexcept { return entries_.size(); }
   [[nodiscard]] constexpr bool empty() const noexcept { return entries_.empty(); }
 
   constexpr const Layout& layout() const noexcept { return layout_; }
-  // Per slot, the position of the entry there.
+  // Without indices: per position in input order, the slot of the entry.
+  constexpr std::span<const std::uint16_t> order() const noexcept { return order_; }
+  // Without indices: per slot, the position of the entry there.
+  constexpr std::span<const std::uint16_t> positions() const noexcept { return positions_; }
+  // Per slot, the position of the entry there; empty where the entries lie
+  // in slot order.
   constexpr std::span<const std::uint32_t> indices() const noexcept { return indices_; }
 
  private:
+  static constexpr bool fits(std::span<const std::uint16_t> order,
+                             std::span<const std::uint16_t> positions,
+                             std::span<const std::uint32_t> indices, std::size_t n) noexcept {
+    return indices.empty() ? order.size() == n && positions.size() == n : indices.size() == n;
+  }
+
   static constexpr const K& key_of(const Element& e) noexcept {
     if constexpr (std::is_same_v<Element, K>) {
       return e;
@@ -486,7 +621,29 @@ class ordered_table {
     }
   }
 
+  constexpr bool in_slot_order() const noexcept { return indices_.empty(); }
+  constexpr const std::uint16_t* order_data() const noexcept {
+    return in_slot_order() ? order_.data() : nullptr;
+  }
+
+  // Where in entries_ the entry with key k lies, or size(). Every array has
+  // size() items (fits), so a slot below size() is in bounds of each.
+  ZUK_ALWAYS_INLINE constexpr std::size_t locate(const K& k) const noexcept {
+    const std::size_t n = entries_.size();
+    if (in_slot_order()) {
+      auto key_at = [this](std::size_t s) { return &key_of(entries_[s]); };
+      return find_slot(layout_, k, n, key_at);
+    }
+    auto key_at = [this, n](std::size_t s) -> const K* {
+      return indices_[s] < n ? &key_of(entries_[indices_[s]]) : nullptr;
+    };
+    const std::size_t s = find_slot(layout_, k, n, key_at);
+    return s < n ? indices_[s] : n;
+  }
+
   Layout layout_;
+  std::span<const std::uint16_t> order_;
+  std::span<const std::uint16_t> positions_;
   std::span<const std::uint32_t> indices_;
   std::span<const Element> entries_;
 };
