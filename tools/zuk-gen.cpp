@@ -59,7 +59,7 @@ Options
   --family FAMILY     sip (the default): zuk::Map / zuk::Set, as zuk_map!;
                       fast: zuk::FastMap / zuk::FastSet, as zuk_fast_map!;
                       ordered: zuk::OrderedMap / zuk::OrderedSet, as
-                      zuk_ordered_map!, entries in input order
+                      zuk_ordered_map!, iterated in input order
   --ignore-ascii-case keys found in any ASCII case (fast and ordered, text
                       and byte keys), as #![ignore_ascii_case]: the key
                       type is zuk::IgnoreAsciiCase<K>; in C++ the table's
