@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -176,8 +175,32 @@ struct Member {
 // The keys grouped by bucket in placement order: most keys first, ties by
 // bucket number (what a stable sort by size gives), each bucket's keys in
 // ascending entry order, so the search reads them front to back.
+// The plan's members: n of them, left uninitialised where std::vector would
+// zero them first (8 MB at a million keys), as plan_buckets writes every one.
+// Not std::unique_ptr: <memory> costs each unity source of the core a
+// parse of the stream headers.
+class MemberArray {
+ public:
+  MemberArray() = default;
+  explicit MemberArray(size_t n) : p_(new Member[n]) {}
+  MemberArray(MemberArray&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  MemberArray& operator=(MemberArray&& o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  MemberArray(const MemberArray&) = delete;
+  MemberArray& operator=(const MemberArray&) = delete;
+  ~MemberArray() { delete[] p_; }
+
+  Member& operator[](size_t i) { return p_[i]; }
+  Member* get() const { return p_; }
+
+ private:
+  Member* p_ = nullptr;
+};
+
 struct Plan {
-  std::unique_ptr<Member[]> members;
+  MemberArray members;
   std::vector<uint32_t> order;            // bucket numbers, in placement order
   std::vector<uint32_t> buckets_of_size;  // by size, 0 to largest
   uint32_t largest;
@@ -213,7 +236,7 @@ Plan plan_buckets(uint32_t n, uint32_t b, BucketOf bucket_of, WordOf word_of, Pl
     }
   }
   // Every element is written below.
-  plan.members.reset(new Member[n]);
+  plan.members = MemberArray(n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = first[bucket_of(i)]++;
     plan.members[k] = Member{word_of(i), i};

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -305,13 +304,14 @@ std::optional<ParseError> check_body(const Parser& p, std::span<const Entry> ent
 template <class Body, class ParseValue>
 std::variant<Body, ParseError> parse_body(const TokenStream& tokens, size_t trees, bool options,
                                           ParseValue value) {
-  auto arena = std::make_unique<ExprArena>();
+  // Moved into the body at the end: its nodes stay where they are.
+  ExprArena arena;
   try {
-    Parser p(tokens, *arena);
+    Parser p(tokens, arena);
     TableOptions table;
     if (options) table = parse_table_options(p);
     std::vector<Entry> entries = parse_list(p, (tokens.size() + 1) / trees, table,
-                                            [&](Parser& q) { return value(q, *arena); });
+                                            [&](Parser& q) { return value(q, arena); });
     if (auto e = check_body(p, entries, table)) return std::move(*e);
     return Body{std::move(entries), std::move(arena), table};
   } catch (ParseFailure& f) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "parser_impl.hpp"
@@ -26,6 +27,28 @@ constexpr std::align_val_t kExprChunkAlign{64};
 
 ExprArena::~ExprArena() {
   for (void* c : chunks_) ::operator delete(c, kExprChunkAlign);
+}
+
+ExprArena::ExprArena(ExprArena&& o)
+    : chunks_(std::move(o.chunks_)),
+      next_(std::exchange(o.next_, nullptr)),
+      end_(std::exchange(o.end_, nullptr)),
+      chunk_size_(std::exchange(o.chunk_size_, 0)),
+      streams_(std::move(o.streams_)) {
+  o.chunks_.clear();
+}
+
+ExprArena& ExprArena::operator=(ExprArena&& o) {
+  if (this != &o) {
+    for (void* c : chunks_) ::operator delete(c, kExprChunkAlign);
+    chunks_ = std::move(o.chunks_);
+    o.chunks_.clear();
+    next_ = std::exchange(o.next_, nullptr);
+    end_ = std::exchange(o.end_, nullptr);
+    chunk_size_ = std::exchange(o.chunk_size_, 0);
+    streams_ = std::move(o.streams_);
+  }
+  return *this;
 }
 
 void ExprArena::new_chunk(size_t bytes) {

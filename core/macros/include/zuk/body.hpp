@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,7 +27,7 @@ struct TableOptions {
 // the body) and into the arena.
 struct Map {
   std::vector<Entry> entries;
-  std::unique_ptr<ExprArena> arena;
+  ExprArena arena;
   TableOptions options;
 };
 // A set's body: entries whose values are all one `()` expression.

@@ -122,6 +122,10 @@ class ExprArena {
   ~ExprArena();
   ExprArena(const ExprArena&) = delete;
   ExprArena& operator=(const ExprArena&) = delete;
+  // The nodes stay where they are: they live in the chunks and the streams,
+  // which a move hands over.
+  ExprArena(ExprArena&& o);
+  ExprArena& operator=(ExprArena&& o);
 
   Expr* make(ExprKind kind, const TokenStream* stream, uint32_t begin, uint32_t end) {
     void* p = allocate(sizeof(Expr));
