@@ -439,9 +439,7 @@ void write_header(const TableShape& shape, std::span<const Entry> entries, const
       write_numbers<uint64_t>(w, "std::uint64_t", "pilots", fast->pilots, "u");
       write_numbers<uint8_t>(w, "std::uint8_t", "tags", fast->tags, "");
       if (ordered && narrow) {
-        std::vector<size_t> order(slots.size());
-        for (size_t s = 0; s < slots.size(); ++s) order[slots[s]] = s;
-        write_numbers<size_t>(w, "std::uint16_t", "order", order, "");
+        write_numbers<size_t>(w, "std::uint16_t", "order", slots_by_entry(slots), "");
         write_numbers<size_t>(w, "std::uint16_t", "positions", slots, "");
       } else if (ordered) {
         write_numbers<size_t>(w, "std::uint32_t", "indices", slots, "u");

@@ -359,8 +359,7 @@ void write_fast_table(Output& output, const Names& n, Table table, std::string_v
                 [&](size_t i) { return std::to_string(state.tags[i]) + "u8"; });
   const bool narrow = texts.size() <= kOrderedNarrowEntries;
   if (ordered && narrow) {
-    std::vector<size_t> order(state.slots.size());
-    for (size_t k = 0; k < state.slots.size(); ++k) order[state.slots[k]] = k;
+    const std::vector<size_t> order = slots_by_entry(state.slots);
     literal_array(output, "ZUK_ORDER", "u16", order.size(),
                   [&](size_t i) { return std::to_string(order[i]) + "u16"; });
     literal_array(output, "ZUK_POSITIONS", "u16", state.slots.size(),

@@ -372,24 +372,15 @@ void emit_table(TokenSink& s, const EntryRows& rows, const FastState& state, boo
   // the entry of each slot.
   const bool narrow = rows.size() <= kOrderedNarrowEntries;
   if (ordered) {
-    std::vector<uint32_t> order, positions, indices;
-    if (narrow) {
-      order.resize(rows.size());
-      positions.resize(rows.size());
-      for (size_t k = 0; k < rows.size(); ++k) {
-        const size_t index = checked_index(rows, state.slots, k);
-        order[index] = static_cast<uint32_t>(k);
-        positions[k] = static_cast<uint32_t>(index);
-      }
-    } else {
-      indices.resize(rows.size());
-      for (size_t k = 0; k < rows.size(); ++k)
-        indices[k] = static_cast<uint32_t>(checked_index(rows, state.slots, k));
-    }
-    auto u16 = [](TokenSink& l, uint32_t v) { unsigned_literal(l, v, "u16"); };
-    number_field(s, "order", "u16", order, u16);
-    number_field(s, "positions", "u16", positions, u16);
-    number_field(s, "indices", "u32", indices, [](TokenSink& l, uint32_t v) { l.u32(v); });
+    const std::vector<size_t> none;
+    auto u16 = [](TokenSink& l, size_t v) { unsigned_literal(l, static_cast<uint32_t>(v), "u16"); };
+    auto u32 = [&](TokenSink& l, size_t v) {
+      if (v >= rows.size()) throw Panic{"internal error: slot index out of range"};
+      l.u32(static_cast<uint32_t>(v));
+    };
+    number_field(s, "order", "u16", narrow ? slots_by_entry(state.slots) : none, u16);
+    number_field(s, "positions", "u16", narrow ? state.slots : none, u16);
+    number_field(s, "indices", "u32", narrow ? none : state.slots, u32);
   }
   // `(K, _)`, or `(zuk::IgnoreAsciiCase<K>, _)`
   entries_field(s, rows, state.slots, !ordered || narrow, fold, [&](TokenSink& e) {

@@ -558,10 +558,7 @@ class ordered_table {
   ZUK_ALWAYS_INLINE constexpr const_iterator find(const K& k) const noexcept {
     const std::size_t at = locate(k);
     if (at >= entries_.size()) return end();
-    // For a constant table the test folds away; no position is read unless
-    // one is asked for.
-    const std::size_t position = in_slot_order() ? positions_[at] : at;
-    return const_iterator(entries_.data(), order_data(), entries_.size(), position,
+    return const_iterator(entries_.data(), order_data(), entries_.size(), position_of(at),
                           entries_.data() + at);
   }
   constexpr bool contains(const K& k) const noexcept { return locate(k) < entries_.size(); }
@@ -571,7 +568,7 @@ class ordered_table {
   ZUK_ALWAYS_INLINE constexpr std::optional<size_type> index_of(const K& k) const noexcept {
     const std::size_t at = locate(k);
     if (at >= entries_.size()) return std::nullopt;
-    const std::size_t position = in_slot_order() ? positions_[at] : at;
+    const std::size_t position = position_of(at);
     if (position >= entries_.size()) return std::nullopt;
     return position;
   }
@@ -622,6 +619,12 @@ class ordered_table {
   }
 
   constexpr bool in_slot_order() const noexcept { return indices_.empty(); }
+  // The input position of the entry at `at` in entries_ (below size()). For
+  // a constant table the layout test folds away; the position is read only
+  // where it is used.
+  constexpr std::size_t position_of(std::size_t at) const noexcept {
+    return in_slot_order() ? positions_[at] : at;
+  }
   constexpr const std::uint16_t* order_data() const noexcept {
     return in_slot_order() ? order_.data() : nullptr;
   }

@@ -21,6 +21,17 @@ namespace zuk {
 // entry of each slot as u32.
 inline constexpr size_t kOrderedNarrowEntries = 65536;
 
+// The slot of each entry, in entry order: the inverse of a layout's `slots`
+// (the entry in each slot), which is an ordered table's `order`.
+inline std::vector<size_t> slots_by_entry(std::span<const size_t> slots) {
+  std::vector<size_t> order(slots.size());
+  for (size_t s = 0; s < slots.size(); ++s) {
+    if (slots[s] >= slots.size()) throw Panic{"internal error: slot index out of range"};
+    order[slots[s]] = s;
+  }
+  return order;
+}
+
 struct FastState {
   uint64_t seed = 0;
   std::vector<uint64_t> pilots;  // by bucket number: fast_pilot(multiplier index, displacement, n)
