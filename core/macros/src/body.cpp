@@ -16,8 +16,6 @@ namespace zuk {
 
 namespace {
 
-using u128 = unsigned __int128;
-
 ParseError over_expr(const Expr& e, std::string text, ErrorKind kind) {
   return ParseError::over(e.first_span(), e.last_span(), std::move(text), kind);
 }
@@ -87,9 +85,7 @@ class KeyEncoding {
       size_ = k.bytes().size();
       return;
     }
-    const u128 x = k.bits();
-    size_ = ParsedKey::scalar_width(k.kind());
-    for (size_t i = 0; i < size_; ++i) buf_[i] = static_cast<unsigned char>(x >> (8 * i));
+    size_ = k.scalar_bytes(buf_);
     data_ = buf_;
   }
   // A text key's encoding is its bytes.

@@ -223,10 +223,9 @@ uint64_t fast_hash_folded(const Encoded& k, uint64_t seed) {
 // The encoding of a classified key, as zuk_hash writes it.
 std::string encoding_of(const ParsedKey& k) {
   if (k.has_bytes()) return std::string(k.bytes());
-  const u128 x = k.bits();
-  std::string out(ParsedKey::scalar_width(k.kind()), '\0');
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(x >> (8 * i));
-  return out;
+  unsigned char bytes[16];
+  const size_t n = k.scalar_bytes(bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
 // Calls duplicate(later, earlier) for every key equal to an earlier one,

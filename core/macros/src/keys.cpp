@@ -21,10 +21,9 @@ namespace {
 using u128 = unsigned __int128;
 
 // Integer suffixes in the order keys are matched against them, with their
-// widths and kinds.
+// kinds.
 constexpr std::string_view kIntSuffixes[] = {"i8", "i16", "i32", "i64", "i128",
                                              "u8", "u16", "u32", "u64", "u128"};
-constexpr unsigned kIntBits[] = {8, 16, 32, 64, 128, 8, 16, 32, 64, 128};
 constexpr ParsedKey::Kind kIntKinds[] = {
     ParsedKey::Kind::I8,   ParsedKey::Kind::I16, ParsedKey::Kind::I32, ParsedKey::Kind::I64,
     ParsedKey::Kind::I128, ParsedKey::Kind::U8,  ParsedKey::Kind::U16, ParsedKey::Kind::U32,
@@ -107,7 +106,8 @@ std::optional<ParsedKey> from_literal_text(std::string_view text) {
       if (!i) return std::nullopt;
       for (size_t k = 0; k < std::size(kIntSuffixes); ++k) {
         if (i->suffix == kIntSuffixes[k]) {
-          return ParsedKey{kIntKinds[k], parse_or_panic(i->digits, kIntBits[k])};
+          const auto bits = static_cast<unsigned>(8 * ParsedKey::scalar_width(kIntKinds[k]));
+          return ParsedKey{kIntKinds[k], parse_or_panic(i->digits, bits)};
         }
       }
       return std::nullopt;

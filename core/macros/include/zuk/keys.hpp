@@ -91,6 +91,15 @@ class ParsedKey {
     }
   }
 
+  // The encoding of a key of a kind other than Str and Bytes: the bits'
+  // little-endian bytes, into `out`; their number.
+  size_t scalar_bytes(unsigned char (&out)[16]) const {
+    const unsigned __int128 b = bits();
+    const size_t n = scalar_width(kind_);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(b >> (8 * i));
+    return n;
+  }
+
   // f(value) with the value as its own type: `const std::string&` for Str,
   // `std::span<const uint8_t>` for Bytes, the integer type, char32_t or bool.
   template <class F>
