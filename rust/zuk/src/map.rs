@@ -268,11 +268,10 @@ impl<'a, K, V> Iterator for Entries<'a, K, V> {
     fn next(&mut self) -> Option<(&'a K, &'a V)> {
         let e = match &mut self.iter {
             EntryIter::Stored(iter) => iter.next()?,
-            EntryIter::Slots { slots, entries } => loop {
-                if let Some(e) = entries.get(*slots.next()? as usize) {
-                    break e;
-                }
-            },
+            EntryIter::Slots { slots, entries } => {
+                let entries: &'a [(K, V)] = entries;
+                slots.find_map(|&s| entries.get(usize::from(s)))?
+            }
         };
         Some((&e.0, &e.1))
     }
@@ -291,11 +290,10 @@ impl<'a, K, V> DoubleEndedIterator for Entries<'a, K, V> {
     fn next_back(&mut self) -> Option<(&'a K, &'a V)> {
         let e = match &mut self.iter {
             EntryIter::Stored(iter) => iter.next_back()?,
-            EntryIter::Slots { slots, entries } => loop {
-                if let Some(e) = entries.get(*slots.next_back()? as usize) {
-                    break e;
-                }
-            },
+            EntryIter::Slots { slots, entries } => {
+                let entries: &'a [(K, V)] = entries;
+                slots.rev().find_map(|&s| entries.get(usize::from(s)))?
+            }
         };
         Some((&e.0, &e.1))
     }
