@@ -105,6 +105,13 @@ class PilotPlacer {
 
 }  // namespace
 
+detail::KeyBits folded_key_bits(std::vector<uint64_t>& coarse_hashes) {
+  std::sort(coarse_hashes.begin(), coarse_hashes.end());
+  if (std::adjacent_find(coarse_hashes.begin(), coarse_hashes.end()) == coarse_hashes.end())
+    return {~kExactFoldSeed, 0};
+  return {~uint64_t{0}, kExactFoldSeed};
+}
+
 std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes, uint64_t seed) {
   const size_t n = hashes.size();
   if (n > std::numeric_limits<uint32_t>::max()) return std::nullopt;

@@ -373,12 +373,13 @@ namespace {
 
 // The search with `hash(bytes, len, seed)`, inlined in its loop.
 template <class Hash>
-FastState cpp_fast_search_with(std::span<const Entry> entries, Hash hash) {
+FastState cpp_fast_search_with(std::span<const Entry> entries, Hash hash,
+                               detail::KeyBits bits = {}) {
   if (entries.size() > UINT32_MAX) throw Panic{"failed to solve ZUK"};
   CandidateStream candidates;
   std::vector<uint64_t> hashes(entries.size());
   for (uint64_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const uint64_t seed = candidates.next();
+    const uint64_t seed = (candidates.next() & bits.keep) | bits.set;
     for (size_t i = 0; i < entries.size(); ++i) {
       hashes[i] = hash(entries[i].bytes.data(), entries[i].bytes.size(), seed);
     }
@@ -391,9 +392,13 @@ FastState cpp_fast_search_with(std::span<const Entry> entries, Hash hash) {
 
 FastState fast_search(std::span<const Entry> entries, bool fold) {
   if (fold) {
-    return cpp_fast_search_with(entries, [](const char* p, size_t n, uint64_t seed) {
-      return fast_hash_folded_bytes(p, n, seed);
-    });
+    std::vector<uint64_t> coarse(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+      coarse[i] = fast_hash_folded_bytes(entries[i].bytes.data(), entries[i].bytes.size(), 0);
+    return cpp_fast_search_with(
+        entries,
+        [](const char* p, size_t n, uint64_t seed) { return fast_hash_folded_bytes(p, n, seed); },
+        folded_key_bits(coarse));
   }
   return cpp_fast_search_with(
       entries, [](const char* p, size_t n, uint64_t seed) { return fast_hash_bytes(p, n, seed); });

@@ -392,9 +392,34 @@ TEST(BuildFastMap, KeysThatIgnoreAsciiCase) {
     EXPECT_EQ(fast_slot(h, state.pilots[fast_bucket(h, 1)], 2), s);
   }
   EXPECT_EQ(out, build_fast_table(entries, state, false, true).to_string());
+  EXPECT_EQ(state.seed & kExactFoldSeed, 0u);
   const std::string set =
       zuk_ordered_set(lex_ok("#![ignore_ascii_case] b\"ab\"").stream).to_string();
   EXPECT_NE(set.find("zuk :: IgnoreAsciiCase < _ >"), std::string::npos) << set;
+}
+
+// Keys that the coarse fold joins, although they differ once folded exactly,
+// get a seed that chooses the exact fold; every key is then where its hash
+// says, and the seed comes from the same candidate stream.
+TEST(BuildFastMap, KeysJoinedByTheCoarseFoldGetTheExactOne) {
+  for (const char* body : {"#![ignore_ascii_case] \"[\" => 1, \"{\" => 2, \"a\" => 3",
+                           "#![ignore_ascii_case] b\"x@\" => 1, b\"x`\" => 2",
+                           "#![ignore_ascii_case] \"A_b\" => 1, \"a\\u{7f}B\" => 2"}) {
+    SCOPED_TRACE(body);
+    Lexed l = lex_ok(body);
+    Map map = std::get<Map>(parse_map(l.stream, true));
+    std::span<const Entry> entries(map.entries);
+    const FastState state = generate_table<FoldedFastFamily>(entries);
+    EXPECT_NE(state.seed & kExactFoldSeed, 0u);
+    const size_t n = entries.size();
+    const auto buckets = static_cast<uint32_t>(state.pilots.size());
+    for (size_t s = 0; s < n; ++s) {
+      const uint64_t h = fast_hash_folded(entries[state.slots[s]], state.seed);
+      EXPECT_EQ(fast_slot(h, state.pilots[fast_bucket(h, buckets)], static_cast<uint32_t>(n)), s);
+    }
+    EXPECT_EQ(zuk_fast_map(l.stream).to_string(),
+              build_fast_table(entries, state, false, true).to_string());
+  }
 }
 
 TEST(BuildOrderedMap, SharesTheFrontEndOfTheFastFamily) {

@@ -236,22 +236,45 @@ TEST(FoldedFastHash, FoldsExactlyTheAsciiLetters) {
   }
 }
 
-TEST(FoldedFastHash, IsTheFastHashOfTheLowerCasedBytes) {
+TEST(FoldedFastHash, CoarseFoldSetsBitFiveWhereBitSixIs) {
+  for (int b = 0; b < 256; ++b) {
+    const auto coarse = static_cast<uint64_t>(b | ((b >> 1) & 0x20));
+    if (b >= 'A' && b <= 'Z') {
+      ASSERT_EQ(coarse, static_cast<uint64_t>(b + 32));
+    }
+    for (int at = 0; at < 8; ++at) {
+      const uint64_t others = 0xFF41617A40605B7BULL & ~(uint64_t{0xFF} << (8 * at));
+      const uint64_t w = others | (uint64_t(b) << (8 * at));
+      ASSERT_EQ(fast_detail::coarse_fold_word(w),
+                (fast_detail::coarse_fold_word(others) & ~(uint64_t{0xFF} << (8 * at))) |
+                    (coarse << (8 * at)))
+          << b << " at " << at;
+    }
+  }
+}
+
+// The folded hash is the fast hash of the coarsely folded bytes under a seed
+// whose top bit is clear, of the lower-cased bytes under one whose top bit is
+// set; either way every spelling of a key in another ASCII case hashes alike.
+TEST(FoldedFastHash, IsTheFastHashOfTheFoldedBytes) {
   // Letters of both cases, their neighbours and bytes from 0x80 up, at every
   // length the hash has a case for.
   const uint8_t pool[] = {'a', 'Z', 'q', 'M', '@', '[', '`', '{', 0x80, 0xC3, 0xE9, 0xC9, '0', 0};
+  const uint64_t seeds[] = {0, 3213172566270843353ULL, kExactFoldSeed,
+                            kExactFoldSeed | 3213172566270843353ULL, 0xFFFFFFFFFFFFFFFFULL};
   std::mt19937_64 rng(7);
   for (size_t len = 0; len <= 70; ++len) {
     for (int round = 0; round < 4; ++round) {
-      Bytes k(len), lower(len), upper(len);
+      Bytes k(len), lower(len), upper(len), coarse(len);
       for (size_t i = 0; i < len; ++i) {
         k[i] = pool[rng() % sizeof pool];
         lower[i] = k[i] >= 'A' && k[i] <= 'Z' ? k[i] + 32 : k[i];
         upper[i] = k[i] >= 'a' && k[i] <= 'z' ? k[i] - 32 : k[i];
+        coarse[i] = k[i] | ((k[i] >> 1) & 0x20);
       }
-      for (uint64_t seed : kSeeds) {
+      for (uint64_t seed : seeds) {
         const uint64_t h = fast_hash_folded(std::span<const uint8_t>(k), seed);
-        ASSERT_EQ(h, bytes_hash(lower, seed)) << len;
+        ASSERT_EQ(h, bytes_hash(seed & kExactFoldSeed ? lower : coarse, seed)) << len;
         ASSERT_EQ(h, fast_hash_folded(std::span<const uint8_t>(upper), seed)) << len;
       }
       EXPECT_TRUE(
@@ -263,6 +286,10 @@ TEST(FoldedFastHash, IsTheFastHashOfTheLowerCasedBytes) {
             fast_hash(std::string_view("content-type"), 5));
   EXPECT_NE(fast_hash_folded(std::string_view("\xC3\x89"), 5),
             fast_hash_folded(std::string_view("\xC3\xA9"), 5));
+  // Joined by the coarse fold, apart under the exact one.
+  EXPECT_EQ(fast_hash_folded(std::string_view("@"), 5), fast_hash_folded(std::string_view("`"), 5));
+  EXPECT_NE(fast_hash_folded(std::string_view("@"), kExactFoldSeed | 5),
+            fast_hash_folded(std::string_view("`"), kExactFoldSeed | 5));
   EXPECT_FALSE(ascii_folded_equal("@", "`"));
   EXPECT_FALSE(ascii_folded_equal("a", "ab"));
 }

@@ -59,6 +59,28 @@ static HEADERS: FastMap<Ci<&str>, u8> = zuk::zuk_fast_map! {
     "Z@[`{" => 19,
 };
 
+/// The same length classes without keys that fold coarsely alike (`@` and
+/// `` ` ``, `[` and `{`): hashed by the coarse fold, where `HEADERS` needs the
+/// exact one.
+static COARSE_HEADERS: FastMap<Ci<&str>, u8> = zuk::zuk_fast_map! {
+    #![ignore_ascii_case]
+    "" => 0,
+    "A" => 1,
+    "Te" => 2,
+    "DNT" => 3,
+    "Host" => 4,
+    "Accept" => 5,
+    "If-Match" => 6,
+    "Connection" => 7,
+    "Content-Type" => 8,
+    "X-Forwarded-For1" => 9,
+    "Content-Security-Policy" => 10,
+    "Access-Control-Allow-Credentials" => 11,
+    "Strict-Transport-Security-Report-Only" => 12,
+    "_Z" => 17,
+    "~z" => 18,
+};
+
 static ORDERED_HEADERS: OrderedMap<Ci<&str>, u8> = zuk::zuk_ordered_map! {
     #![ignore_ascii_case]
     "Host" => 0,
@@ -72,12 +94,22 @@ static ORDERED_HEADERS: OrderedMap<Ci<&str>, u8> = zuk::zuk_ordered_map! {
 
 #[test]
 fn every_casing_finds_the_key_as_written() {
-    for (k, v) in HEADERS.entries() {
-        for q in casings(k) {
-            assert_eq!(HEADERS.get(q.as_str()), Some(v), "{:?}", q);
-            assert_eq!(HEADERS.get_key(q.as_str()).map(|k| k.0), Some(k.0));
-            assert!(HEADERS.contains_key(q.as_str()));
+    use zuk::fast_hash::EXACT_FOLD_SEED;
+    assert_ne!(HEADERS.seed & EXACT_FOLD_SEED, 0);
+    assert_eq!(COARSE_HEADERS.seed & EXACT_FOLD_SEED, 0);
+    for table in [&HEADERS, &COARSE_HEADERS] {
+        for (k, v) in table.entries() {
+            for q in casings(k) {
+                assert_eq!(table.get(q.as_str()), Some(v), "{:?}", q);
+                assert_eq!(table.get_key(q.as_str()).map(|k| k.0), Some(k.0));
+                assert!(table.contains_key(q.as_str()));
+            }
         }
+    }
+    for q in [
+        "@", "`", "[", "{", "_z!", "_", "~", "\u{7f}Z", "Hos", "Hostt", "Host\0",
+    ] {
+        assert_eq!(COARSE_HEADERS.get(q), None, "{:?}", q);
     }
     assert_eq!(HEADERS.len(), 20);
     assert_eq!(HEADERS["content-type"], 8);

@@ -17,6 +17,10 @@ pub const SEED_MIX: u64 = 0x243F_6A88_85A3_08D3;
 pub const LENGTH_MIX: u64 = 0x9E37_79B9_7F4A_7C15;
 /// Keys per bucket: a table of `n` keys has `ceil(n / LOAD)` pilot words.
 pub const LOAD: usize = 5;
+/// In a table that ignores ASCII case, a seed with this bit chooses the exact
+/// fold ([`fold_word`]) for the hash; without it, as nearly every such table
+/// has it, the coarse fold ([`coarse_fold_word`]).
+pub const EXACT_FOLD_SEED: u64 = 1 << 63;
 
 /// The 128-bit product of `x` and `y`, its halves folded together.
 #[inline(always)]
@@ -94,6 +98,17 @@ pub const fn fold_word(w: u64) -> u64 {
     w | letters(w)
 }
 
+/// The bytes of `w` with bit 5 set in every byte that has bit 6 set: `A` to
+/// `Z` turned into `a` to `z` in three instructions, but `@`, `[` to `_`
+/// and 0xC0 to 0xDF joined with `` ` ``, `{` to DEL and 0xE0 to 0xFF too. The
+/// generator gives a table whose keys this joins, although they differ once
+/// folded exactly, a seed with [`EXACT_FOLD_SEED`].
+#[inline(always)]
+#[must_use]
+pub const fn coarse_fold_word(w: u64) -> u64 {
+    w | ((w >> 1) & 0x2020_2020_2020_2020)
+}
+
 /// Whether the words `k` and `q` hold the same bytes but for ASCII case:
 /// they may differ only in bit 5, and only where `q` holds a letter. With
 /// `f = q | letters(q)` at hand, as a lookup has it for the hash, that is
@@ -137,11 +152,80 @@ pub fn eq_folded(k: &[u8], q: &[u8]) -> bool {
 
 /// The lookup in a table that ignores ASCII case, from the query `q` on:
 /// `probe` takes the folded hash to the index and bytes of the one key that
-/// may match. Within each length class the query's words and letters are
-/// computed once, for the hash and the comparison both, and the stored key's
-/// words are read as the query's, without testing its length class again.
+/// may match. The seed chooses the fold (a constant in a `static` table, so
+/// the test compiles away there).
 #[inline(always)]
 pub fn find_folded<'a>(
+    q: &[u8],
+    seed: u64,
+    probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
+) -> Option<usize> {
+    if seed & EXACT_FOLD_SEED == 0 {
+        find_coarse(q, seed, probe)
+    } else {
+        find_exact(q, seed, probe)
+    }
+}
+
+/// Whether the stored word `k` equals the query word `q` but for ASCII
+/// case: a key stored in the query's case needs no letters.
+#[inline(always)]
+fn same_word_folded(k: u64, q: u64) -> bool {
+    k == q || same_folded(k, q)
+}
+
+/// [`find_folded`] under the coarse fold: the query's words are loaded once
+/// for the hash and the comparison, and hashed with three instructions a
+/// word; the letters are found only for a key stored in another case.
+#[inline(always)]
+fn find_coarse<'a>(
+    q: &[u8],
+    seed: u64,
+    probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
+) -> Option<usize> {
+    let len = q.len();
+    let (index, equal) = if len <= 8 {
+        if len >= 4 {
+            // Two overlapping halves, as `short_word` reads them.
+            let shift = (8 * len as u32).wrapping_sub(32);
+            let word = |s: &[u8]| word32(s) | word32(&s[len - 4..]) << shift;
+            let v = word(q);
+            let (index, k) = probe(hash_word(coarse_fold_word(v), len, seed))?;
+            (index, k.len() == len && same_word_folded(word(k), v))
+        } else {
+            let v = short_word(q);
+            let (index, k) = probe(hash_word(coarse_fold_word(v), len, seed))?;
+            (index, k.len() == len && same_word_folded(short_word(k), v))
+        }
+    } else if len <= 16 {
+        let (a, b) = (word64(q), word64(&q[len - 8..]));
+        let h = hash_pair(coarse_fold_word(a), coarse_fold_word(b), len, seed);
+        let (index, k) = probe(h)?;
+        if k.len() != len {
+            return None;
+        }
+        let (ka, kb) = (word64(k), word64(&k[len - 8..]));
+        (
+            index,
+            (ka == a && kb == b) || (same_folded(ka, a) & same_folded(kb, b)),
+        )
+    } else {
+        let (index, k) = probe(hash_bytes_folded(q, seed))?;
+        (index, eq_folded(k, q))
+    };
+    if equal {
+        Some(index)
+    } else {
+        None
+    }
+}
+
+/// [`find_folded`] under the exact fold. Within each length class the
+/// query's words and letters are computed once, for the hash and the
+/// comparison both, and the stored key's words are read as the query's,
+/// without testing its length class again.
+#[inline(always)]
+fn find_exact<'a>(
     q: &[u8],
     seed: u64,
     probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
@@ -205,27 +289,25 @@ fn short_word(bytes: &[u8]) -> u64 {
 #[inline(always)]
 #[must_use]
 pub fn hash_bytes(bytes: &[u8], seed: u64) -> u64 {
-    hash_words::<false>(bytes, seed)
+    hash_words(bytes, seed, |w| w)
 }
 
 /// The hash of a text or byte key in a table that ignores ASCII case: the
-/// [`hash_bytes`] of its bytes with ASCII capitals taken as lower-case
-/// letters, folded word by word as they are read.
+/// [`hash_bytes`] of its bytes folded word by word as they are read, by the
+/// fold that the seed chooses ([`EXACT_FOLD_SEED`]).
 #[inline(always)]
 #[must_use]
 pub fn hash_bytes_folded(bytes: &[u8], seed: u64) -> u64 {
-    hash_words::<true>(bytes, seed)
+    if seed & EXACT_FOLD_SEED == 0 {
+        hash_words(bytes, seed, coarse_fold_word)
+    } else {
+        hash_words(bytes, seed, fold_word)
+    }
 }
 
 #[inline(always)]
-fn hash_words<const FOLD: bool>(bytes: &[u8], seed: u64) -> u64 {
-    let word64 = |b: &[u8]| {
-        if FOLD {
-            fold_word(word64(b))
-        } else {
-            word64(b)
-        }
-    };
+fn hash_words(bytes: &[u8], seed: u64, fold: impl Fn(u64) -> u64) -> u64 {
+    let word64 = |b: &[u8]| fold(word64(b));
     let len = bytes.len();
     if len > 16 {
         // 16 bytes a multiply, the running value chained into the next
@@ -240,8 +322,7 @@ fn hash_words<const FOLD: bool>(bytes: &[u8], seed: u64) -> u64 {
     if len > 8 {
         return hash_pair(word64(bytes), word64(&bytes[len - 8..]), len, seed);
     }
-    let v = short_word(bytes);
-    hash_word(if FOLD { fold_word(v) } else { v }, len, seed)
+    hash_word(fold(short_word(bytes)), len, seed)
 }
 
 /// The hash of a byte string given in pieces: [`hash_bytes`] of their

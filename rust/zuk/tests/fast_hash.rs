@@ -227,19 +227,60 @@ fn folding_takes_exactly_the_ascii_letters() {
 }
 
 #[test]
-fn the_folded_hash_is_the_hash_of_the_lower_cased_bytes() {
-    use zuk::fast_hash::{eq_folded, find_folded, hash_bytes_folded};
+fn the_coarse_fold_sets_bit_five_where_bit_six_is() {
+    use zuk::fast_hash::coarse_fold_word;
+    for b in 0..=255u8 {
+        let coarse = b | ((b >> 1) & 0x20);
+        if b.is_ascii_uppercase() {
+            assert_eq!(coarse, b.to_ascii_lowercase());
+        }
+        for at in 0..8 {
+            let around = 0xff41_617a_4060_5b7bu64 & !(0xff << (8 * at));
+            let w = around | (b as u64) << (8 * at);
+            assert_eq!(
+                (coarse_fold_word(w) >> (8 * at)) as u8,
+                coarse,
+                "{b:#x} at {at}"
+            );
+            assert_eq!(
+                coarse_fold_word(w) & !(0xff << (8 * at)),
+                coarse_fold_word(around)
+            );
+        }
+    }
+}
+
+/// Under a seed whose top bit is clear the folded hash is the hash of the
+/// coarsely folded bytes, under one whose top bit is set that of the
+/// lower-cased bytes; either way every spelling in another ASCII case hashes
+/// alike, and the lookup compares as `eq_ignore_ascii_case` does.
+#[test]
+fn the_folded_hash_is_the_hash_of_the_folded_bytes() {
+    use zuk::fast_hash::{eq_folded, find_folded, hash_bytes_folded, EXACT_FOLD_SEED};
     let pool = [
         b'a', b'Z', b'q', b'M', b'@', b'[', b'`', b'{', 0x80, 0xc3, 0xe9, 0xc9, b'0', 0,
+    ];
+    let seeds = [
+        0,
+        3213172566270843353,
+        EXACT_FOLD_SEED,
+        EXACT_FOLD_SEED | 3213172566270843353,
+        u64::MAX,
     ];
     let mut state = 1;
     for len in 0..=70 {
         for _ in 0..8 {
             let k = draw(&mut state, &pool, len);
             let (lower, upper) = (k.to_ascii_lowercase(), k.to_ascii_uppercase());
-            for seed in [0, 3213172566270843353, u64::MAX] {
+            let coarse: Vec<u8> = k.iter().map(|b| b | ((b >> 1) & 0x20)).collect();
+            for seed in seeds {
                 let h = hash_bytes_folded(&k, seed);
-                assert_eq!(h, hash_bytes(&lower, seed), "{:?}", k);
+                let folded = if seed & EXACT_FOLD_SEED == 0 {
+                    &coarse
+                } else {
+                    &lower
+                };
+                assert_eq!(h, hash_bytes(folded, seed), "{:?}", k);
                 assert_eq!(h, hash_bytes_folded(&upper, seed));
             }
             // The comparison agrees with the standard library's, also for
@@ -249,7 +290,7 @@ fn the_folded_hash_is_the_hash_of_the_lower_cased_bytes() {
             if let Some(b) = near.get_mut(len / 2) {
                 *b ^= 0x20;
             }
-            for q in [&upper, &lower, &other, &near] {
+            for q in [&k, &upper, &lower, &other, &near] {
                 assert_eq!(
                     eq_folded(&k, q),
                     k.eq_ignore_ascii_case(q),
@@ -258,11 +299,13 @@ fn the_folded_hash_is_the_hash_of_the_lower_cased_bytes() {
                     q
                 );
                 // The lookup compares as the comparison does, with the hash.
-                let found = find_folded(q, 7, |h| {
-                    assert_eq!(h, hash_bytes_folded(q, 7));
-                    Some((3, &k[..]))
-                });
-                assert_eq!(found.is_some(), k.eq_ignore_ascii_case(q));
+                for seed in [7, EXACT_FOLD_SEED | 7] {
+                    let found = find_folded(q, seed, |h| {
+                        assert_eq!(h, hash_bytes_folded(q, seed));
+                        Some((3, &k[..]))
+                    });
+                    assert_eq!(found.is_some(), k.eq_ignore_ascii_case(q));
+                }
             }
             assert!(!eq_folded(&k, &[&k[..], b"a"].concat()));
         }

@@ -253,13 +253,14 @@ struct fast_folded_layout {
   }
 
   // The hash, the probe and the comparison per length class, as the hash
-  // reads the query: its words and their letters are computed once for the
-  // hash (folded: w | letters) and for the comparison.
+  // reads the query: its words are loaded once for the hash and for the
+  // comparison. Under the coarse rule a stored key written in the query's
+  // case matches on the words alone; only another case needs the letters.
+  // Under the exact rule the letters fold the query for the hash as well.
   template <ascii_key K, class KeyAt>
   ZUK_ALWAYS_INLINE constexpr bool find(const K& q, std::size_t n, KeyAt key_at,
                                         std::size_t& s) const noexcept {
     using detail::ascii_letters;
-    using detail::same_folded;
     using hashing::load64;
     using hashing::short_word;
     if (pilots.empty() || tags.size() != n) return false;
@@ -271,18 +272,27 @@ struct fast_folded_layout {
       const K* k = key_at(s);
       return k && k->size() == len ? k->data() : nullptr;
     };
+    const bool exact = seed & hashing::kExactFoldSeed;
+    auto fold = [exact](std::uint64_t w) {
+      return exact ? w | ascii_letters(w) : hashing::coarse_fold_word(w);
+    };
+    // k, the stored word, equals the query word w but for ASCII case.
+    auto same = [](std::uint64_t k, std::uint64_t w) {
+      return k == w || detail::same_folded(k, w, ascii_letters(w));
+    };
     if (len <= 8) {
-      const std::uint64_t w = short_word(p, len), l = ascii_letters(w);
-      s = probe(hashing::hash_word(w | l, len, seed), n);
+      const std::uint64_t w = short_word(p, len);
+      s = probe(hashing::hash_word(fold(w), len, seed), n);
       const auto* k = stored(s);
-      return k && same_folded(short_word(k, len), w, l);
+      return k && same(short_word(k, len), w);
     }
     if (len <= 16) {
       const std::uint64_t a = load64(p), b = load64(p + len - 8);
-      const std::uint64_t la = ascii_letters(a), lb = ascii_letters(b);
-      s = probe(hashing::hash_pair(a | la, b | lb, len, seed), n);
+      s = probe(hashing::hash_pair(fold(a), fold(b), len, seed), n);
       const auto* k = stored(s);
-      return k && same_folded(load64(k), a, la) && same_folded(load64(k + len - 8), b, lb);
+      if (!k) return false;
+      const std::uint64_t ka = load64(k), kb = load64(k + len - 8);
+      return (ka == a && kb == b) || (same(ka, a) && same(kb, b));
     }
     s = probe(hashing::fast_bytes_folded(p, len, seed), n);
     const auto* k = stored(s);

@@ -248,10 +248,23 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes(const B* p, std::size_t len
   return hash_word(v, len, seed);
 }
 
-// Tables that ignore ASCII case hash their keys folded: every ASCII capital
-// taken as its lower-case letter, every other byte (non-ASCII ones
-// included) as it is. The folded hash of a key is the fast hash of its
-// lower-cased bytes, computed on the words as they are loaded.
+// Tables that ignore ASCII case hash their keys folded, by one of two rules
+// that the seed's top bit tells apart (kExactFoldSeed):
+// - clear, as for nearly every table: coarsely folded, bit 5 set in every
+//   byte that has bit 6 set (coarse_fold_word). That takes each capital to
+//   its letter in three instructions a word, but also joins '@' with '`',
+//   '[' to '_' with '{' to DEL, and the bytes 0xC0-0xDF with 0xE0-0xFF.
+// - set: exactly folded, every ASCII capital taken as its lower-case letter
+//   and every other byte as it is (fold_ascii_word). The generator sets the
+//   bit only for keys that the coarse fold joins although they differ once
+//   exactly folded, since no seed separates those under it.
+// Either way the hash is the fast hash of the folded bytes, computed on the
+// words as they are loaded; a match is then confirmed by the exact fold.
+inline constexpr std::uint64_t kExactFoldSeed = std::uint64_t{1} << 63;
+
+constexpr std::uint64_t coarse_fold_word(std::uint64_t w) {
+  return w | ((w >> 1) & 0x2020202020202020ULL);
+}
 
 // The bytes of w with 'A'..'Z' turned into 'a'..'z'. Bit 7 of each byte's
 // low seven bits plus a bias says whether it is at least 'A', another bias
@@ -266,10 +279,11 @@ constexpr std::uint64_t fold_ascii_word(std::uint64_t w) {
   return w | (upper >> 2);
 }
 
-template <class B>
-ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes_folded(const B* p, std::size_t len,
-                                                            std::uint64_t seed) {
-  auto word = [p](std::size_t i) { return fold_ascii_word(load64(p + i)); };
+// fast_bytes of the bytes with each word passed through fold.
+template <class B, class Fold>
+ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes_with(const B* p, std::size_t len,
+                                                          std::uint64_t seed, Fold fold) {
+  auto word = [p, fold](std::size_t i) { return fold(load64(p + i)); };
   if (len > 16) {
     std::uint64_t acc = seed ^ kFastSeedMix;
     for (std::size_t i = 0; len - i > 16; i += 16)
@@ -277,7 +291,15 @@ ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes_folded(const B* p, std::siz
     return mix_block(word(len - 16) ^ seed, word(len - 8) ^ acc) ^ length_mix(len);
   }
   if (len > 8) return hash_pair(word(0), word(len - 8), len, seed);
-  return hash_word(fold_ascii_word(short_word(p, len)), len, seed);
+  return hash_word(fold(short_word(p, len)), len, seed);
+}
+
+template <class B>
+ZUK_ALWAYS_INLINE constexpr std::uint64_t fast_bytes_folded(const B* p, std::size_t len,
+                                                            std::uint64_t seed) {
+  if (seed & kExactFoldSeed)
+    return fast_bytes_with(p, len, seed, [](std::uint64_t w) { return fold_ascii_word(w); });
+  return fast_bytes_with(p, len, seed, [](std::uint64_t w) { return coarse_fold_word(w); });
 }
 
 // A table of n keys has fast_bucket_count(n) pilot words. A key with hash h

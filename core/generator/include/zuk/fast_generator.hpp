@@ -48,6 +48,13 @@ struct FastState {
 // attempt fails and the next candidate seed is tried.
 std::optional<FastState> try_generate_fast_from(std::span<const uint64_t> hashes, uint64_t seed);
 
+// The candidate bits of a table that ignores ASCII case, from its keys'
+// folded hashes under seed 0 (whose top bit is clear, so the coarse rule):
+// equal hashes tell keys that the coarse fold may join, and then every seed
+// chooses the exact fold (a rare equal hash of two keys apart costs only
+// their lookup speed). Reorders the hashes.
+detail::KeyBits folded_key_bits(std::vector<uint64_t>& coarse_hashes);
+
 struct FastFamily {
   using Hash = uint64_t;
   using State = FastState;
@@ -61,7 +68,9 @@ struct FastFamily {
 };
 
 // The same tables for keys that ignore ASCII case: hashed folded
-// (fast_hash_folded). Only text and byte keys have an ASCII case.
+// (fast_hash_folded), coarsely unless two keys fold coarsely alike, which no
+// seed would separate: then every candidate seed has the bit that chooses the
+// exact fold. Only text and byte keys have an ASCII case.
 template <class T>
 concept FoldedFastHash = requires(const T& v, uint64_t seed) {
   { fast_hash_folded(v, seed) } -> std::same_as<uint64_t>;
@@ -76,6 +85,12 @@ struct FoldedFastFamily {
   }
   static std::optional<FastState> search(std::span<const uint64_t> hashes, uint64_t seed) {
     return try_generate_fast_from(hashes, seed);
+  }
+  template <FoldedFastHash T>
+  static detail::KeyBits key_bits(std::span<const T> entries) {
+    std::vector<uint64_t> hashes(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) hashes[i] = fast_hash_folded(entries[i], 0);
+    return folded_key_bits(hashes);
   }
 };
 

@@ -58,15 +58,22 @@ struct EntryHasher {
   Hash (*hash)(const void* entries, size_t i, uint64_t key);
 };
 
+// The bits of each candidate that a family keeps, and those it sets: a
+// family whose hash rule a bit of the key chooses fixes that bit.
+struct KeyBits {
+  uint64_t keep = ~uint64_t{0};
+  uint64_t set = 0;
+};
+
 template <class State, class Hash>
 State generate_table_with(size_t n, EntryHasher<Hash> entries,
                           std::optional<State> (*search)(std::span<const Hash>, uint64_t),
-                          uint64_t max_attempts) {
+                          uint64_t max_attempts, KeyBits bits) {
   if (n > UINT32_MAX) throw Panic{"failed to solve ZUK"};
   CandidateStream candidates;
   std::vector<Hash> hashes(n);
   for (uint64_t attempt = 0; attempt < max_attempts; ++attempt) {
-    const uint64_t key = candidates.next();
+    const uint64_t key = (candidates.next() & bits.keep) | bits.set;
     for (size_t i = 0; i < n; ++i) hashes[i] = entries.hash(entries.entries, i, key);
     if (std::optional<State> state = search(std::span<const Hash>(hashes), key))
       return std::move(*state);
@@ -78,7 +85,8 @@ State generate_table_with(size_t n, EntryHasher<Hash> entries,
 
 // The search over candidates, for any table family: F::hash(entry, key) gives
 // an entry's hash under one candidate key, F::search(hashes, key) lays out
-// one table under it or fails. Each attempt hashes every entry afresh.
+// one table under it or fails. Each attempt hashes every entry afresh. A
+// family with F::key_bits(entries) fixes those bits of every candidate.
 //
 // Throws Panic{"failed to solve ZUK"} after max_attempts failed candidates
 // (in practice only keys that no hash key separates get there), or at once
@@ -89,8 +97,10 @@ typename F::State generate_table(std::span<const T> entries, uint64_t max_attemp
       entries.data(), [](const void* all, size_t i, uint64_t key) {
         return F::hash(static_cast<const T*>(all)[i], key);
       }};
+  detail::KeyBits bits;
+  if constexpr (requires { F::key_bits(entries); }) bits = F::key_bits(entries);
   return detail::generate_table_with<typename F::State>(entries.size(), hasher, &F::search,
-                                                        max_attempts);
+                                                        max_attempts, bits);
 }
 
 // The zuk_map! family: SipHash-1-3 words and displacement pairs.

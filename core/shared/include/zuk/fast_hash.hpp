@@ -161,12 +161,18 @@ constexpr uint64_t fast_pilot(uint32_t multiplier_index, uint32_t d, uint32_t n)
 using hashing::fast_tag;
 
 // ---- ASCII-case-insensitive tables -------------------------------------------
-// A table that ignores ASCII case hashes its text and byte keys folded: every
-// ASCII capital taken as its lower-case letter, every other byte (non-ASCII
-// ones included) as it is. The folded hash of a key is the fast hash of its
-// lower-cased bytes, computed on the words as they are loaded.
+// A table that ignores ASCII case hashes its text and byte keys folded, by
+// the rule that the seed's top bit chooses (kExactFoldSeed): clear, the
+// coarse fold, which takes every capital to its letter but also joins a few
+// other bytes; set, the exact fold, every ASCII capital taken as its
+// lower-case letter and every other byte (non-ASCII ones included) as it is.
+// The folded hash of a key is the fast hash of its folded bytes, computed on
+// the words as they are loaded.
+
+using hashing::kExactFoldSeed;
 
 namespace fast_detail {
+using hashing::coarse_fold_word;
 using hashing::fold_ascii_word;
 }  // namespace fast_detail
 
