@@ -65,8 +65,8 @@ EXIT STATUS
        as compile errors), or the source text is malformed
   2    bad usage, an unreadable FILE or unwritable output:
            zuk-expand: cannot read FILE: REASON
-  3    derive-map, derive-set: the input is not what the derive wrapper
-       receives (the macro would panic); reported over the whole input
+  3    a derive mode: the input is not what the derive wrapper receives
+       (the macro would panic); reported over the whole input
   101  the macro panicked:
            FILE: panic: MESSAGE
 )";

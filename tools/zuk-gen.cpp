@@ -31,11 +31,12 @@ constexpr const char* kHelp =
                [--namespace NS] [--family sip|fast|ordered] [--ignore-ascii-case]
                [INPUT|-] [-o FILE]
 
-Writes the Rust source of a zuk::Map or zuk::Set table whose keys (and
-values) are read from INPUT, with the hash key, displacements and slot order
-that zuk_map! / zuk_set! would give the same keys, and the element types
-written out. With --lang c++, a C++ header that defines the table as an
-inline constexpr zuk::map, zuk::set (SipHash), zuk::fast_map, zuk::fast_set
+Writes the Rust source of a Zuk table (zuk::Map, zuk::FastMap,
+zuk::OrderedMap or their sets) whose keys (and values) are read from INPUT,
+with the hash key, displacements or pilots and slot order that the matching
+macro would give the same keys, and the element types written out. With
+--lang c++, a C++ header that defines the table as an inline constexpr
+zuk::map, zuk::set (SipHash), zuk::fast_map, zuk::fast_set
 (the fast family), zuk::ordered_map or zuk::ordered_set (the ordered family)
 for the header-only runtime <zuk/table.hpp>, with the layout of the Rust
 output of the same family and keys.
@@ -50,9 +51,10 @@ takes ("text", b"bytes", [1, 2], 'c', 5u32, -5i8, true); all of one key
 type. A value is one Rust expression, valid in a static; for C++, a C++
 expression, copied as written (the C++ compiler checks it).
 
-Options
-  --key-type TYPE     &'static str, &'static [u8], &'static [u8; N], [u8; N],
-                      char, bool, or an integer type i8 ... i128, u8 ... u128
+Options (each as --OPTION VALUE or --OPTION=VALUE)
+  --key-type TYPE     &'static str, &'static [u8], &'static [u8; N], [u8; N]
+                      (&str and the like without 'static too), char, bool,
+                      or an integer type i8 ... i128, u8 ... u128
   --value-type TYPE   the values' type (maps only, required there)
   --name NAME         write an item: pub static NAME: zuk::Map<K, V> = ...;
                       (without it, the bare expression)
@@ -68,15 +70,17 @@ Options
   C++ only:
   --key-type TYPE     std::string_view (text and byte strings), char32_t, bool,
                       std::int8_t ... std::int64_t, std::uint8_t ...
-                      std::uint64_t, zuk::int128 (__int128), zuk::uint128,
-                      std::array<std::uint8_t, N>
+                      std::uint64_t, zuk::int128 (__int128), zuk::uint128
+                      (unsigned __int128), std::array<std::uint8_t, N>
+                      (the integer types also without std::)
   --value-type TYPE   a C++ type, copied as written
   --name NAME         the table's name (required)
   --namespace NS      the namespace to define it in, such as app::tables
   --family FAMILY     sip (zuk::map, zuk::set), fast (zuk::fast_map,
                       zuk::fast_set) or ordered (zuk::ordered_map,
                       zuk::ordered_set); sip without it
-  -o FILE             write to FILE (replaced only when all went well);
+  -o FILE, --output FILE
+                      write to FILE (replaced only when all went well);
                       standard output without it
   --verbose           the time each step took, on standard error
   INPUT               the input file; "-" or none reads standard input

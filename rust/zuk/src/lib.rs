@@ -31,7 +31,8 @@
 //! slot that turns most misses away before the entry is read.
 //!
 //! - Pick the fast family for speed. It is the faster one on every key kind
-//!   and size we measure, by about half on text keys.
+//!   and size we measure: its lookups take 0.1x to 0.5x the time of a
+//!   [`Map`]'s.
 //! - Pick [`zuk_map!`] when the table itself must stay put: its form (hash
 //!   key, displacements, SipHash-1-3 over the key encodings) is fixed, so a
 //!   table written out once, by a code generator or by hand, keeps working
@@ -95,8 +96,9 @@
 //!
 //! The expansion names this crate as `zuk` (`zuk::Map { .. }`), so it must
 //! be reachable under that name where the macro is invoked; otherwise rustc
-//! reports "use of unresolved module or unlinked crate `zuk`" (E0433; "use
-//! of undeclared crate or module `zuk`" in older versions).
+//! reports "cannot find module or crate `zuk` in this scope" (E0433;
+//! "failed to resolve: use of undeclared crate or module `zuk`" in older
+//! versions such as 1.63).
 //! Depend on it as `zuk`; under another name (`tables = { package = "zuk",
 //! ... }`), bring it in as `zuk` with `extern crate tables as zuk;` at the
 //! crate root, or with `use tables as zuk;` in each module that invokes the

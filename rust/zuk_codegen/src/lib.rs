@@ -49,7 +49,8 @@
 //! `entry 3 ("amp"): duplicate key`.
 //!
 //! [`Map::with_family`] and [`Set::with_family`] write the tables of
-//! `zuk_fast_map!` and `zuk_ordered_map!` ([`Family::Fast`],
+//! `zuk_fast_map!`/`zuk_fast_set!` and `zuk_ordered_map!`/`zuk_ordered_set!`
+//! ([`Family::Fast`],
 //! [`Family::Ordered`]: `zuk::FastMap`, `zuk::OrderedMap` and their sets),
 //! in the same form: the pilots, tags (and an ordered table's order and
 //! positions, or its indices) in
