@@ -152,84 +152,27 @@ pub fn eq_folded(k: &[u8], q: &[u8]) -> bool {
 
 /// The lookup in a table that ignores ASCII case, from the query `q` on:
 /// `probe` takes the folded hash to the index and bytes of the one key that
-/// may match. The seed chooses the fold (a constant in a `static` table, so
-/// the test compiles away there).
+/// may match. Within each length class the query's words are loaded once,
+/// for the hash and the comparison both, and the stored key's words are read
+/// as the query's, without testing its length class again. The seed chooses
+/// the fold (a constant in a `static` table, so the test compiles away
+/// there). Under the coarse fold a key stored in the query's case matches on
+/// the words alone; only another case needs the letters.
 #[inline(always)]
 pub fn find_folded<'a>(
     q: &[u8],
     seed: u64,
     probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
 ) -> Option<usize> {
-    if seed & EXACT_FOLD_SEED == 0 {
-        find_coarse(q, seed, probe)
-    } else {
-        find_exact(q, seed, probe)
-    }
-}
-
-/// Whether the stored word `k` equals the query word `q` but for ASCII
-/// case: a key stored in the query's case needs no letters.
-#[inline(always)]
-fn same_word_folded(k: u64, q: u64) -> bool {
-    k == q || same_folded(k, q)
-}
-
-/// [`find_folded`] under the coarse fold: the query's words are loaded once
-/// for the hash and the comparison, and hashed with three instructions a
-/// word; the letters are found only for a key stored in another case.
-#[inline(always)]
-fn find_coarse<'a>(
-    q: &[u8],
-    seed: u64,
-    probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
-) -> Option<usize> {
-    let len = q.len();
-    let (index, equal) = if len <= 8 {
-        if len >= 4 {
-            // Two overlapping halves, as `short_word` reads them.
-            let shift = (8 * len as u32).wrapping_sub(32);
-            let word = |s: &[u8]| word32(s) | word32(&s[len - 4..]) << shift;
-            let v = word(q);
-            let (index, k) = probe(hash_word(coarse_fold_word(v), len, seed))?;
-            (index, k.len() == len && same_word_folded(word(k), v))
+    let exact = seed & EXACT_FOLD_SEED != 0;
+    let fold = |w: u64| {
+        if exact {
+            fold_word(w)
         } else {
-            let v = short_word(q);
-            let (index, k) = probe(hash_word(coarse_fold_word(v), len, seed))?;
-            (index, k.len() == len && same_word_folded(short_word(k), v))
+            coarse_fold_word(w)
         }
-    } else if len <= 16 {
-        let (a, b) = (word64(q), word64(&q[len - 8..]));
-        let h = hash_pair(coarse_fold_word(a), coarse_fold_word(b), len, seed);
-        let (index, k) = probe(h)?;
-        if k.len() != len {
-            return None;
-        }
-        let (ka, kb) = (word64(k), word64(&k[len - 8..]));
-        (
-            index,
-            (ka == a && kb == b) || (same_folded(ka, a) & same_folded(kb, b)),
-        )
-    } else {
-        let (index, k) = probe(hash_bytes_folded(q, seed))?;
-        (index, eq_folded(k, q))
     };
-    if equal {
-        Some(index)
-    } else {
-        None
-    }
-}
-
-/// [`find_folded`] under the exact fold. Within each length class the
-/// query's words and letters are computed once, for the hash and the
-/// comparison both, and the stored key's words are read as the query's,
-/// without testing its length class again.
-#[inline(always)]
-fn find_exact<'a>(
-    q: &[u8],
-    seed: u64,
-    probe: impl FnOnce(u64) -> Option<(usize, &'a [u8])>,
-) -> Option<usize> {
+    let same = |k: u64, w: u64| k == w || same_folded(k, w);
     let len = q.len();
     // The classes as the hash has them: up to 8 bytes (4 to 8 from two
     // halves, fewer byte by byte), 9 to 16, more.
@@ -239,25 +182,24 @@ fn find_exact<'a>(
             let shift = (8 * len as u32).wrapping_sub(32);
             let word = |s: &[u8]| word32(s) | word32(&s[len - 4..]) << shift;
             let v = word(q);
-            let l = letters(v);
-            let f = v | l;
-            let (index, k) = probe(hash_word(f, len, seed))?;
-            (index, k.len() == len && word(k) | l == f)
+            let (index, k) = probe(hash_word(fold(v), len, seed))?;
+            (index, k.len() == len && same(word(k), v))
         } else {
             let v = short_word(q);
-            let l = letters(v);
-            let f = v | l;
-            let (index, k) = probe(hash_word(f, len, seed))?;
-            (index, k.len() == len && short_word(k) | l == f)
+            let (index, k) = probe(hash_word(fold(v), len, seed))?;
+            (index, k.len() == len && same(short_word(k), v))
         }
     } else if len <= 16 {
         let (a, b) = (word64(q), word64(&q[len - 8..]));
-        let (la, lb) = (letters(a), letters(b));
-        let (fa, fb) = (a | la, b | lb);
-        let (index, k) = probe(hash_pair(fa, fb, len, seed))?;
-        let equal =
-            k.len() == len && ((word64(k) | la) ^ fa) | ((word64(&k[len - 8..]) | lb) ^ fb) == 0;
-        (index, equal)
+        let (index, k) = probe(hash_pair(fold(a), fold(b), len, seed))?;
+        if k.len() != len {
+            return None;
+        }
+        let (ka, kb) = (word64(k), word64(&k[len - 8..]));
+        (
+            index,
+            (ka == a && kb == b) || (same_folded(ka, a) & same_folded(kb, b)),
+        )
     } else {
         let (index, k) = probe(hash_bytes_folded(q, seed))?;
         (index, eq_folded(k, q))
