@@ -390,15 +390,17 @@ FastState cpp_fast_search_with(std::span<const Entry> entries, Hash hash,
 
 }  // namespace
 
+// For FoldedFastFamily::key_bits, which fixes the fold rule of the search.
+uint64_t fast_hash_folded(const Entry& e, uint64_t seed) {
+  return fast_hash_folded_bytes(e.bytes.data(), e.bytes.size(), seed);
+}
+
 FastState fast_search(std::span<const Entry> entries, bool fold) {
   if (fold) {
-    std::vector<uint64_t> coarse(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-      coarse[i] = fast_hash_folded_bytes(entries[i].bytes.data(), entries[i].bytes.size(), 0);
     return cpp_fast_search_with(
         entries,
         [](const char* p, size_t n, uint64_t seed) { return fast_hash_folded_bytes(p, n, seed); },
-        folded_key_bits(coarse));
+        FoldedFastFamily::key_bits(entries));
   }
   return cpp_fast_search_with(
       entries, [](const char* p, size_t n, uint64_t seed) { return fast_hash_bytes(p, n, seed); });

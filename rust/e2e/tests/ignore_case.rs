@@ -32,54 +32,45 @@ fn casings(s: &str) -> Vec<String> {
         .collect()
 }
 
-/// Keys of every length class of the hash and the comparison (empty, 1 to
-/// 3, 4 to 8, 9 to 16, past 16 and past 32 bytes), letters at the ends of
-/// each word, and the neighbours of the letter ranges (`@ [ \` { _ ~`).
-static HEADERS: FastMap<Ci<&str>, u8> = zuk::zuk_fast_map! {
-    #![ignore_ascii_case]
-    "" => 0,
-    "A" => 1,
-    "Te" => 2,
-    "DNT" => 3,
-    "Host" => 4,
-    "Accept" => 5,
-    "If-Match" => 6,
-    "Connection" => 7,
-    "Content-Type" => 8,
-    "X-Forwarded-For1" => 9,
-    "Content-Security-Policy" => 10,
-    "Access-Control-Allow-Credentials" => 11,
-    "Strict-Transport-Security-Report-Only" => 12,
+/// A table of keys of every length class of the hash and the comparison
+/// (empty, 1 to 3, 4 to 8, 9 to 16, past 16 and past 32 bytes), with letters
+/// at the ends of each word, and the keys given.
+macro_rules! headers {
+    ($($more:tt)*) => {
+        zuk::zuk_fast_map! {
+            #![ignore_ascii_case]
+            "" => 0,
+            "A" => 1,
+            "Te" => 2,
+            "DNT" => 3,
+            "Host" => 4,
+            "Accept" => 5,
+            "If-Match" => 6,
+            "Connection" => 7,
+            "Content-Type" => 8,
+            "X-Forwarded-For1" => 9,
+            "Content-Security-Policy" => 10,
+            "Access-Control-Allow-Credentials" => 11,
+            "Strict-Transport-Security-Report-Only" => 12,
+            "_Z" => 17,
+            "~z" => 18,
+            $($more)*
+        }
+    };
+}
+
+/// With the neighbours of the letter ranges (`@ [ \` { _ ~`), of which
+/// `@` and `` ` ``, `[` and `{` fold coarsely alike: hashed by the exact fold.
+static HEADERS: FastMap<Ci<&str>, u8> = headers! {
     "@" => 13,
     "`" => 14,
     "[" => 15,
     "{" => 16,
-    "_Z" => 17,
-    "~z" => 18,
     "Z@[`{" => 19,
 };
 
-/// The same length classes without keys that fold coarsely alike (`@` and
-/// `` ` ``, `[` and `{`): hashed by the coarse fold, where `HEADERS` needs the
-/// exact one.
-static COARSE_HEADERS: FastMap<Ci<&str>, u8> = zuk::zuk_fast_map! {
-    #![ignore_ascii_case]
-    "" => 0,
-    "A" => 1,
-    "Te" => 2,
-    "DNT" => 3,
-    "Host" => 4,
-    "Accept" => 5,
-    "If-Match" => 6,
-    "Connection" => 7,
-    "Content-Type" => 8,
-    "X-Forwarded-For1" => 9,
-    "Content-Security-Policy" => 10,
-    "Access-Control-Allow-Credentials" => 11,
-    "Strict-Transport-Security-Report-Only" => 12,
-    "_Z" => 17,
-    "~z" => 18,
-};
+/// Without keys that fold coarsely alike: hashed by the coarse fold.
+static COARSE_HEADERS: FastMap<Ci<&str>, u8> = headers! {};
 
 static ORDERED_HEADERS: OrderedMap<Ci<&str>, u8> = zuk::zuk_ordered_map! {
     #![ignore_ascii_case]
