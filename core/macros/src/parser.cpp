@@ -5,6 +5,10 @@
 // length costs no stack; everything that nests (operands of prefix
 // operators, right-hand sides, sub-expressions in groups, types, patterns)
 // passes a DepthGuard.
+//
+// Longer than the house's 700 lines: precedence climbing and the atoms it
+// ends in call each other, so they stay together; control flow, statements,
+// types, patterns and the operator tables have their own files.
 #include "zuk/parser.hpp"
 
 #include <algorithm>

@@ -16,6 +16,10 @@
 // Keys: std::string_view (text and byte strings alike), char32_t, bool, the
 // fixed-width integers, zuk::int128 and zuk::uint128 (the compiler's
 // __int128 types), std::array<std::uint8_t, N>. For g++ and clang.
+//
+// Longer than the house's 700 lines: the one header that generated tables
+// include, whose maps, sets and ordered tables share its key traits, layouts
+// and probe; the hashes are in table_hash.hpp.
 #pragma once
 
 #include <array>
