@@ -16,27 +16,9 @@ use std::path::PathBuf;
 /// `match` arms beyond this many keys take rustc too long for a benchmark.
 const MATCH_LIMIT: usize = 4096;
 
-struct SplitMix(u64);
-
-impl SplitMix {
-    fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_add(0x9e37_79b9_7f4a_7c15);
-        let mut z = self.0;
-        z = (z ^ (z >> 30)).wrapping_mul(0xbf58_476d_1ce4_e5b9);
-        z = (z ^ (z >> 27)).wrapping_mul(0x94d0_49bb_1331_11eb);
-        z ^ (z >> 31)
-    }
-
-    fn below(&mut self, n: usize) -> usize {
-        (self.next() % n as u64) as usize
-    }
-
-    fn shuffle<T>(&mut self, v: &mut [T]) {
-        for i in (1..v.len()).rev() {
-            v.swap(i, self.below(i + 1));
-        }
-    }
-}
+#[path = "src/split_mix.rs"]
+mod split_mix;
+use split_mix::SplitMix;
 
 /// One key kind: its Rust types and its keys written as literals.
 struct Kind {

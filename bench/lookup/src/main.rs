@@ -1,5 +1,7 @@
 // The whole harness in one file (key sets, contenders, timing rounds, the
-// report), which is why it is long: a benchmark read top to bottom.
+// report), which is why it is long: a benchmark read top to bottom. Only the
+// Fx-style hasher and the random numbers, which the build script and
+// `slot_rules` share, are modules of their own.
 //! Lookup speed of `zuk::Map`, `zuk::FastMap` and `zuk::OrderedMap` against
 //! the maps they would replace, and of a `zuk::FastMap` that ignores ASCII
 //! case against the case-sensitive one and the usual ways to ignore case.
@@ -24,13 +26,19 @@
 use std::borrow::Borrow;
 use std::collections::{BTreeMap, HashMap};
 use std::fmt::Write as _;
-use std::hash::{BuildHasherDefault, Hash, Hasher};
+use std::hash::Hash;
 use std::hint::black_box;
 use std::io::{IsTerminal, Write as _};
 use std::process::Command;
 use std::time::Instant;
 
 use zuk::{FastMap, KeyEq, Map, OrderedMap, Slice, ZukHash};
+
+mod fx;
+mod split_mix;
+
+use fx::FxMap;
+use split_mix::SplitMix;
 
 include!(concat!(env!("OUT_DIR"), "/cases.rs"));
 
@@ -101,88 +109,7 @@ macro_rules! scalar_kind {
 
 scalar_kind!(U32 u32, U64 u64, Char char, Bytes16 [u8; 16]);
 
-/// An Fx-style hasher: one rotate, xor and multiply per word.
-#[derive(Default, Clone, Copy)]
-pub struct Fx(u64);
-
-impl Fx {
-    #[inline]
-    fn add(&mut self, word: u64) {
-        self.0 = (self.0.rotate_left(5) ^ word).wrapping_mul(0x51_7c_c1_b7_27_22_0a_95);
-    }
-}
-
-impl Hasher for Fx {
-    #[inline]
-    fn write(&mut self, bytes: &[u8]) {
-        let mut words = bytes.chunks_exact(8);
-        for w in &mut words {
-            self.add(u64::from_le_bytes(w.try_into().unwrap()));
-        }
-        let mut rest = words.remainder();
-        if rest.len() >= 4 {
-            self.add(u32::from_le_bytes(rest[..4].try_into().unwrap()) as u64);
-            rest = &rest[4..];
-        }
-        if rest.len() >= 2 {
-            self.add(u16::from_le_bytes(rest[..2].try_into().unwrap()) as u64);
-            rest = &rest[2..];
-        }
-        if let Some(&b) = rest.first() {
-            self.add(b as u64);
-        }
-    }
-    #[inline]
-    fn write_u8(&mut self, i: u8) {
-        self.add(i as u64);
-    }
-    #[inline]
-    fn write_u16(&mut self, i: u16) {
-        self.add(i as u64);
-    }
-    #[inline]
-    fn write_u32(&mut self, i: u32) {
-        self.add(i as u64);
-    }
-    #[inline]
-    fn write_u64(&mut self, i: u64) {
-        self.add(i);
-    }
-    #[inline]
-    fn write_usize(&mut self, i: usize) {
-        self.add(i as u64);
-    }
-    /// The multiply leaves its best bits at the top; the tables index by
-    /// the low bits.
-    #[inline]
-    fn finish(&self) -> u64 {
-        self.0.rotate_left(26)
-    }
-}
-
-type FxMap<K, V> = HashMap<K, V, BuildHasherDefault<Fx>>;
-
-struct SplitMix(u64);
-
 impl SplitMix {
-    fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_add(0x9e37_79b9_7f4a_7c15);
-        let mut z = self.0;
-        z = (z ^ (z >> 30)).wrapping_mul(0xbf58_476d_1ce4_e5b9);
-        z = (z ^ (z >> 27)).wrapping_mul(0x94d0_49bb_1331_11eb);
-        z ^ (z >> 31)
-    }
-
-    fn below(&mut self, n: usize) -> usize {
-        (self.next() % n as u64) as usize
-    }
-
-    fn shuffle<T>(&mut self, v: &mut [T]) {
-        for i in (1..v.len()).rev() {
-            v.swap(i, self.below(i + 1));
-        }
-    }
-
     /// `count` picks from `pool`: each element equally often, shuffled.
     fn draw<T: Clone>(&mut self, pool: &[T], count: usize) -> Vec<T> {
         let mut order: Vec<usize> = (0..pool.len()).collect();

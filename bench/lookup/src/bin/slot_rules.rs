@@ -16,43 +16,19 @@
 //! are medians of per-round ratios.
 //!
 //! usage: slot_rules [--rounds N]
-use std::collections::HashMap;
-use std::hash::{BuildHasherDefault, Hasher};
 use std::hint::black_box;
 use std::time::Instant;
 
 use zuk::fast_hash::{bucket, bucket_count, slot, tag};
 use zuk::ZukHash;
 
-/// The lookup benchmark's Fx-style hasher, for `u64` keys only.
-#[derive(Default, Clone, Copy)]
-struct Fx(u64);
+#[path = "../fx.rs"]
+mod fx;
+#[path = "../split_mix.rs"]
+mod split_mix;
 
-impl Hasher for Fx {
-    fn write(&mut self, _: &[u8]) {
-        unreachable!("u64 keys only")
-    }
-    #[inline]
-    fn write_u64(&mut self, i: u64) {
-        self.0 = (self.0.rotate_left(5) ^ i).wrapping_mul(0x51_7c_c1_b7_27_22_0a_95);
-    }
-    #[inline]
-    fn finish(&self) -> u64 {
-        self.0.rotate_left(26)
-    }
-}
-
-struct SplitMix(u64);
-
-impl SplitMix {
-    fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_add(0x9e37_79b9_7f4a_7c15);
-        let mut z = self.0;
-        z = (z ^ (z >> 30)).wrapping_mul(0xbf58_476d_1ce4_e5b9);
-        z = (z ^ (z >> 27)).wrapping_mul(0x94d0_49bb_1331_11eb);
-        z ^ (z >> 31)
-    }
-}
+use fx::FxMap;
+use split_mix::SplitMix;
 
 /// The cheaper rule: the hash times the pilot, scaled to `[0, n)`.
 #[inline(always)]
@@ -187,7 +163,7 @@ fn lookups<const N: usize, const B: usize>(rounds: usize) {
     let family = Table::<N, B>::build(&keys, Rule::Family);
     let cheaper = Table::<N, B>::build(&keys, Rule::Multiplier);
     let (family, cheaper) = (black_box(&family), black_box(&cheaper));
-    let fx: HashMap<u64, u32, BuildHasherDefault<Fx>> = keys
+    let fx: FxMap<u64, u32> = keys
         .iter()
         .enumerate()
         .map(|(i, &k)| (k, i as u32))
